@@ -1,0 +1,128 @@
+// The object database as its users see it: types under the root "Usertypes",
+// their objects, interned strings, the identifier counter and a validator.
+// Operations answer with small return codes or null pointers; nothing throws.
+#pragma once
+
+#include <memory>
+#include <memory_resource>
+#include <vector>
+
+#include "odb/ODBDEFS.hpp"
+#include "odb/ODBSET.hpp"
+#include "odb/OBJECT.hpp"
+#include "odb/PROPVAL.hpp"
+#include "odb/Q_STREAM.hpp"
+#include "odb/STRTBL.hpp"
+#include "odb/TABLE.hpp"
+#include "odb/TYPE.hpp"
+#include "odb/VALID.hpp"
+
+class database {
+public:
+    database();
+    explicit database(const char* name);
+    ~database();
+    database(const database&) = delete;
+    database& operator=(const database&) = delete;
+
+    // Construction, naming and strings.
+    odb_long generate_oid();
+    int initialize();
+    const char* set_name(const char* name);
+    const char* get_dbname();
+    int set_tablesize(int n);  // n < 1 is refused: the size stays, the answer is the size
+    int get_tablesize() const { return tablesize_; }
+    type* get_usertypes() { return &usertypes_; }
+    const char* getstring(const char* s);
+
+    // Types.
+    type* create_type(const char* name);
+    type* create_type(const char* name, const char* supername);
+    type* gettypenamed(const char* name);
+    int delete_type(const char* name);
+    const char* getsupertype(const char* name);
+    const char* getsubtypes(const char* name);
+    const char* getsubtype(const char* name);
+    const char* getallsubtypes();
+    const char* getnextsubtype();
+
+    // Properties and indexes.
+    int add_property(const char* type, const char* prop, int datatype);
+    int getpropertytype(const char* type, const char* prop);
+    const char* getfirstprop(const char* type);
+    const char* getnextprop(const char* type);
+    int delete_property(const char* type, const char* prop);
+    int create_index(const char* type, const char* prop);
+    int drop_index(const char* type, const char* prop);
+
+    // Objects and their values.
+    object* create_instance(const char* type);
+    object* getobjectwithoid(const char* type, odb_long oid);
+    int delete_object(object* o);
+    int setproperty_value(object* o, const char* prop, odb_long v);
+    int setproperty_value(object* o, const char* prop, float v);
+    int setproperty_value(object* o, const char* prop, const char* v);
+    int setproperty_value(object* o, const char* prop, object* v);
+    int setproperty_value(object* o, const char* prop, collection* v);
+    int getproperty_value(object* o, const char* prop, odb_long* out);
+    int getproperty_value(object* o, const char* prop, float* out);
+    int getproperty_value(object* o, const char* prop, const char** out);
+    int getproperty_value(object* o, const char* prop, object** out);
+    int getproperty_value(object* o, const char* prop, collection** out);
+
+    // Sets.
+    collection* create_collection(int datatype);
+    int collection_insert(collection* s, odb_long v);
+    int collection_insert(collection* s, float v);
+    int collection_insert(collection* s, const char* v);
+    int collection_insert(collection* s, object* v);
+    int collection_insert(collection* s, collection* v);
+    int delelete_collection(collection* s);
+
+    // Streams.
+    query_stream* open_stream(const char* type);
+    query_stream* open_stream(const char* type, const char* prop, const char* op, odb_long v);
+    query_stream* open_stream(const char* type, const char* prop, const char* op, float v);
+    query_stream* open_stream(const char* type, const char* prop, const char* value);
+    query_stream* open_stream(const char* type, const char* prop, object* value);
+    object* get(query_stream* s);
+    int close_stream(query_stream* s);
+    int reset_stream(query_stream* s);
+    query_stream* select(query_stream* in, const char* prop, const char* op, odb_long v);
+    query_stream* select(query_stream* in, const char* prop, const char* op, float v);
+    query_stream* select(query_stream* in, const char* prop, const char* value);
+    query_stream* select(query_stream* in, const char* prop, object* value);
+    query_stream* semi_join(query_stream* left, const char* lprop, query_stream* right, const char* rprop);
+
+    // Database file.
+    int save_database(const char* path);
+    int load_database(const char* path);
+    int operator>>(const char* path) { return save_database(path); }
+    int operator<<(const char* path) { return load_database(path); }
+
+    // Validation of literals.
+    int validate(const char* text, odb_long& out);
+    int validate(const char* text, float& out);
+    int validate(char* text);
+    int validate(const char* text, collection* s);
+
+    int display(outputbuffer& b);
+
+    // Storage: everything the database makes lives until it is destroyed.
+    odb_arena* arena() { return &arena_; }
+    template <class T, class... A>
+    T* make(A&&... args) { return odb_make<T>(&arena_, std::forward<A>(args)...); }
+    // Hash tables own lookup structures outside the arena, so the database
+    // keeps them in a list of its own and frees them with itself.
+    table* new_table(int size);
+
+private:
+    std::pmr::monotonic_buffer_resource arena_;  // first: everything below uses it
+    std::vector<std::unique_ptr<table>> tables_;
+    const char* dbname_ = nullptr;
+    odb_long nextoid_ = 1;
+    int tablesize_ = 10;
+    type usertypes_;
+    std::unique_ptr<stringtable> strtbl_;
+    validation validator_;
+};

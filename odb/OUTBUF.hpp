@@ -1,0 +1,24 @@
+// A fixed text buffer of 1024 characters that the display operations append
+// to, one piece per request for room.
+#pragma once
+
+class outputbuffer {
+public:
+    static constexpr int SIZE = 1024;
+
+    outputbuffer();
+    // Room for a piece of n characters: the end of the text when
+    // count + n < size, else null. Writes nothing itself.
+    char* write_request(int n);
+    char* get_buffer() { return text; }
+    void reset_buffer();
+
+    // Room left after the cursor, for bounded formatting of a granted piece.
+    int room() const { return size - count; }
+
+private:
+    char text[SIZE];
+    char* cursor;
+    int count;
+    int size;
+};
