@@ -43,6 +43,10 @@ class dbfile_writer : public std::ostream {
 public:
     dbfile_writer();
 
+    // Identifiers the file may hold: 0 to the header's next identifier - 1.
+    void set_limit(odb_long next) { limit_ = next; }
+    bool in_limit(odb_long id) const { return id >= 0 && id < limit_; }
+
     void note_saved(const object* o) { saved_.insert(o); }
     bool is_saved(const object* o) const { return saved_.count(o) != 0; }
     // Marks the save as refused: nothing more is written, no file is made.
@@ -54,6 +58,7 @@ public:
 
 private:
     std::stringbuf buf_;
+    odb_long limit_ = 0;
     std::unordered_set<const object*> saved_;
     std::unordered_set<std::string_view> typenames_;
 };
