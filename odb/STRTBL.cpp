@@ -50,9 +50,13 @@ const char* stringtable::put(const char* s)
 {
     if (size_ <= 0 || !s)
         return nullptr;
-    linked_stringlist* node = buckets_[hashfn(s)].insert(s, mem_);
-    const char* copy = node->getstring();
-    // The first copy of a text is the one lookups answer with.
-    find_.emplace(std::string_view(copy), copy);
+    linked_stringlist* head = &buckets_[hashfn(s)];
+    const char* copy = head->insert(s, mem_)->getstring();
+    // A lookup answers with the first equal text in chain order: the head,
+    // else the newest copy (a second copy only comes from a put without a
+    // lookup first).
+    auto [it, fresh] = find_.emplace(std::string_view(copy), copy);
+    if (!fresh && it->second != head->getstring())
+        it->second = copy;
     return copy;
 }
