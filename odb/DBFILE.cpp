@@ -257,7 +257,7 @@ bool parse_int(const std::string& t, int& out)
 // rejects (the exponent form, "inf", "nan") by the "C"-locale conversion.
 bool parse_float(database* db, const std::string& t, float& out)
 {
-    if (db->validate(t.c_str(), out) == 1) return true;
+    if (t.find('\0') == std::string::npos && db->validate(t.c_str(), out) == 1) return true;
     const char* b = t.data();
     const char* e = b + t.size();
     if (b != e && *b == '+' && e - b > 1 && b[1] != '-') ++b;
