@@ -47,7 +47,7 @@ private:
 // both limits.
 struct load_budget {
     static long long step_limit(long long filesize) { return (1LL << 30) + 1024 * filesize; }
-    static long long mem_limit(long long filesize) { return (1LL << 22) + 8 * filesize; }
+    static long long mem_limit(long long filesize) { return (1LL << 22) + 2 * filesize; }
 
     // Making a type under a supertype with plen cells and idx indexes, when
     // ntypes user types exist and the supertype has depth - 1 ancestors.
