@@ -36,10 +36,11 @@ char processState(pid_t pid) {
   return stat[close + 2];
 }
 
-// Waits until `pid` has ended but is not yet reaped.
-bool waitUntilZombie(pid_t pid) {
+// Waits until `pid` has ended: a zombie, or gone once reaped.
+bool waitUntilEnded(pid_t pid) {
   for (int i = 0; i < 1000; ++i) {
-    if (processState(pid) == 'Z') return true;
+    char state = processState(pid);
+    if (state == 'Z' || state == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -271,7 +272,8 @@ TEST_F(DosSessionTest, IndependentProgramIsReapedOnTheNextCall) {
   STARTDATA sd = startData(SSF_RELATED_INDEPENDENT, "true", "");
   PID pid = 0;
   ASSERT_EQ(DosStartSession(&sd, nullptr, &pid), NO_ERROR);
-  ASSERT_TRUE(waitUntilZombie(static_cast<pid_t>(pid)));
+  ASSERT_TRUE(waitUntilEnded(static_cast<pid_t>(pid)));
+  ASSERT_EQ(processState(static_cast<pid_t>(pid)), 'Z');
   // The next call reaps it; an independent session never reaches the queue.
   readElement(DCWW_NOWAIT, ERROR_QUE_EMPTY);
   EXPECT_TRUE(reaped(static_cast<pid_t>(pid)));
@@ -279,11 +281,11 @@ TEST_F(DosSessionTest, IndependentProgramIsReapedOnTheNextCall) {
 
 TEST_F(DosSessionTest, ChildOfAClosedQueueIsStillReaped) {
   openQueue();
-  STARTDATA sd = startData(SSF_RELATED_CHILD, "true", "");
+  STARTDATA sd = startData(SSF_RELATED_CHILD, "sleep", "0.1");
   PID pid = 0;
   ASSERT_EQ(DosStartSession(&sd, nullptr, &pid), NO_ERROR);
   closeQueue();
-  ASSERT_TRUE(waitUntilZombie(static_cast<pid_t>(pid)) || reaped(static_cast<pid_t>(pid)));
+  ASSERT_TRUE(waitUntilEnded(static_cast<pid_t>(pid)));
   HQUEUE other = 0;
   ASSERT_EQ(DosCreateQueue(&other, 0, kQueue), NO_ERROR);
   EXPECT_EQ(DosCloseQueue(other), NO_ERROR);

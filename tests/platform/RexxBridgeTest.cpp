@@ -42,6 +42,12 @@ void run(ScriptRun& r, const std::string& script, std::vector<std::string> words
                                               REXX_CALL_COMMAND, &r.rc, &r.result);
 }
 
+// The interpreter sets up its signal handlers once per thread, on the first
+// call in it; a fresh thread makes the call under test that first one.
+void runInFreshThread(ScriptRun& r, const std::string& script) {
+  std::thread([&] { run(r, script, {}); }).join();
+}
+
 class RexxBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,7 +145,7 @@ TEST_F(RexxBridgeTest, SignalHandlersAreRestoredAfterACall) {
   mine.sa_handler = recordTerm;
   for (int i = 0; i < 3; ++i) sigaction(sigs[i], i == 1 ? &mine : nullptr, &old[i]);
   ScriptRun r;
-  run(r, (dir_ / "none.rex").string(), {});
+  runInFreshThread(r, (dir_ / "none.rex").string());
   for (int i = 0; i < 3; ++i) {
     struct sigaction now{};
     sigaction(sigs[i], nullptr, &now);
@@ -158,7 +164,7 @@ TEST_F(RexxBridgeTest, TermStillEndsAProcessAfterAScript) {
     close(ready[0]);
     signal(SIGTERM, SIG_DFL);
     ScriptRun r;
-    run(r, script, {});
+    runInFreshThread(r, script);
     char c = 'r';
     if (::write(ready[1], &c, 1) != 1) _exit(2);
     for (;;) pause();
