@@ -5,10 +5,6 @@
 #include "platform/core/DosSession.hpp"
 #include "platform/core/ITrace.hpp"
 
-namespace {
-const char* const kTerminationQueue = "\\QUEUES\\CHILD.QUE";
-}
-
 tIndependExe::tIndependExe(const IString data) : tFile(), tEvent(), tExe() {
   ITrace trace("tIndependExe::tIndependExe(const IString)");
   setUp(data, "Indep Exe", "Life of Pooh.");
@@ -62,39 +58,9 @@ bool tIndependExe::operator!=(const tIndependExe& other) const {
 
 void tIndependExe::execute() {
   ITrace trace("tIndependExe::execute()");
-  const IString data = getData();
-  const IString program = data.word(1);
-  IString parameters = data;
-  parameters.removeWords(1, 1);
-  const IString title = "DorOdudu - " + program;
-
-  STARTDATA start{};
-  start.Length = STARTDATA_LENGTH;
-  start.Related = SSF_RELATED_INDEPENDENT;
-  start.FgBg = SSF_FGBG_BACK;
-  start.TraceOpt = SSF_TRACEOPT_NONE;
-  start.PgmTitle = title.c_str();
-  start.PgmName = program.c_str();
-  start.PgmInputs = parameters.c_str();
-  start.TermQ = kTerminationQueue;
-  start.Environment = nullptr;
-  start.InheritOpt = SSF_INHERTOPT_SHELL;
-  start.SessionType = SSF_TYPE_DEFAULT;
-  start.PgmControl = SSF_CONTROL_VISIBLE;
-
   HQUEUE queue = 0;
-  APIRET rc = DosCreateQueue(&queue, QUE_FIFO | QUE_CONVERT_ADDRESS, kTerminationQueue);
-  if (rc != NO_ERROR) {
-    ITrace::write("Error in DosCreateQueue: " + IString(rc));
-    return;
-  }
-
+  bool queueOpen = false;
   std::uint32_t session = 0;
-  PID pid = 0;
-  rc = DosStartSession(&start, &session, &pid);
-  if (rc == NO_ERROR)
-    ITrace::write("SessionID: " + IString(static_cast<unsigned>(session & 0xFFFFu)));
-  else
-    ITrace::write("Error in DosStartSession: " + IString(rc));
-  DosCloseQueue(queue);
+  startSession(SSF_RELATED_INDEPENDENT, queue, queueOpen, session);
+  if (queueOpen) DosCloseQueue(queue);
 }

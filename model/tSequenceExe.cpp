@@ -6,10 +6,6 @@
 #include "platform/core/DosSession.hpp"
 #include "platform/core/ITrace.hpp"
 
-namespace {
-const char* const kTerminationQueue = "\\QUEUES\\CHILD.QUE";
-}
-
 tSequenceExe::tSequenceExe(const IString data) : tFile(), tEvent(), tExe() {
   ITrace trace("tSequenceExe::tSequenceExe(const IString)");
   setUp(data, "Sync Event", "Life of Pooh.");
@@ -63,40 +59,12 @@ bool tSequenceExe::operator!=(const tSequenceExe& other) const {
 
 void tSequenceExe::execute() {
   ITrace trace("tSequenceExe::execute()");
-  const IString data = getData();
-  const IString program = data.word(1);
-  IString parameters = data;
-  parameters.removeWords(1, 1);
-  const IString title = "DorOdudu - " + program;
-
-  STARTDATA start{};
-  start.Length = STARTDATA_LENGTH;
-  start.Related = SSF_RELATED_CHILD;
-  start.FgBg = SSF_FGBG_BACK;
-  start.TraceOpt = SSF_TRACEOPT_NONE;
-  start.PgmTitle = title.c_str();
-  start.PgmName = program.c_str();
-  start.PgmInputs = parameters.c_str();
-  start.TermQ = kTerminationQueue;
-  start.Environment = nullptr;
-  start.InheritOpt = SSF_INHERTOPT_SHELL;
-  start.SessionType = SSF_TYPE_DEFAULT;
-  start.PgmControl = SSF_CONTROL_VISIBLE;
-
   HQUEUE queue = 0;
-  APIRET rc = DosCreateQueue(&queue, QUE_FIFO | QUE_CONVERT_ADDRESS, kTerminationQueue);
-  if (rc != NO_ERROR) {
-    ITrace::write("Error in DosCreateQueue: " + IString(rc));
-    return;
-  }
-
+  bool queueOpen = false;
   std::uint32_t session = 0;
-  PID pid = 0;
-  rc = DosStartSession(&start, &session, &pid);
-  if (rc != NO_ERROR) {
-    ITrace::write("Error in DosStartSession: " + IString(rc));
-  } else {
-    ITrace::write("SessionID: " + IString(static_cast<unsigned>(session & 0xFFFFu)));
+  APIRET rc = startSession(SSF_RELATED_CHILD, queue, queueOpen, session);
+  if (!queueOpen) return;
+  if (rc == NO_ERROR) {
     // Waits until the child session has ended and its end reached the queue.
     REQUESTDATA request{};
     std::uint32_t length = 0;
