@@ -456,3 +456,32 @@ TEST(DatabaseObjects, DeleteObjectDiscardsOnlyInstancesFoundInTheirExtent)
     }
     EXPECT_EQ(count, 2);
 }
+
+TEST(DatabaseNames, NullNamesGetTheFailureCodeInsteadOfACrash)
+{
+    database db;
+    db.create_type("T");
+    object* o = db.create_instance("T");
+    const char* none = nullptr;
+    odb_long l = 0;
+    EXPECT_EQ(db.create_type(none), nullptr);
+    EXPECT_EQ(db.create_type("U", none), nullptr);
+    EXPECT_EQ(db.create_type(none, "T"), nullptr);
+    EXPECT_EQ(db.gettypenamed(none), nullptr);
+    EXPECT_EQ(db.delete_type(none), 0);
+    EXPECT_EQ(db.getsupertype(none), nullptr);
+    EXPECT_EQ(db.getsubtypes(none), nullptr);
+    EXPECT_EQ(db.add_property(none, "P", 0), -1);
+    EXPECT_EQ(db.add_property("T", none, 0), -1);
+    EXPECT_EQ(db.getpropertytype("T", none), -1);
+    EXPECT_EQ(db.getfirstprop(none), nullptr);
+    EXPECT_EQ(db.delete_property("T", none), 0);
+    EXPECT_EQ(db.create_index("T", none), -1);
+    EXPECT_EQ(db.drop_index("T", none), -1);
+    EXPECT_EQ(db.create_instance(none), nullptr);
+    EXPECT_EQ(db.getobjectwithoid(none, 1), nullptr);
+    EXPECT_EQ(db.setproperty_value(o, none, 1), -1);
+    EXPECT_EQ(db.getproperty_value(o, none, &l), -2);
+    EXPECT_EQ(db.set_name(none), nullptr);
+    EXPECT_STREQ(db.get_dbname(), "NoName");
+}
