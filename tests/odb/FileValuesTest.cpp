@@ -249,3 +249,21 @@ TEST(FileValues, SetsAsDeepAsTheReaderTakes)
         }
     }
 }
+
+TEST(FileValues, TheValuesFixtureLoadsAndSavesAgain)
+{
+    FileTestDir dir;
+    write_text(dir.path("values.odb"), fixture("values.odb"));
+    database db;
+    ASSERT_EQ(db.load_database(dir.path("values.odb").c_str()), 1);
+    object* part = loaded(db, "Part", 5);
+    ASSERT_NE(part, nullptr);
+    collection* q = nullptr;
+    ASSERT_EQ(db.getproperty_value(part, "q", &q), 1);
+    EXPECT_EQ(elements(q), (Strings{"4{3}", "5{0}", "1{2}"}));
+    EXPECT_EQ(elements(q->getsetval()), (Strings{"3", "4", "none"}));  // read 3, 0, 4
+    EXPECT_EQ(string_of(db, loaded(db, "Thing", 4), "s"), "two\nlines\r\\");
+    ASSERT_EQ(db.save_database(dir.path("again.odb").c_str()), 1);
+    database back;
+    EXPECT_EQ(back.load_database(dir.path("again.odb").c_str()), 1);
+}
