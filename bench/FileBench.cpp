@@ -3,6 +3,7 @@
 // their growth from one size to the other (near 2 when every step is
 // linear), and as a floor the time to read the same file and split it into
 // tokens.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,25 +92,29 @@ struct Figures {
 Figures measure(int macros, const std::string& path, int rounds)
 {
     Figures f;
-    database db("DavErudaz");
-    build(db, macros);
-    for (int r = 0; r < rounds; ++r) {
-        std::filesystem::remove(path);
-        auto t0 = Clock::now();
-        if (db.save_database(path.c_str()) != 1) {
-            std::fprintf(stderr, "save failed\n");
-            std::exit(1);
+    {
+        database db("DavErudaz");
+        build(db, macros);
+        for (int r = 0; r < rounds; ++r) {
+            std::filesystem::remove(path);
+            auto t0 = Clock::now();
+            if (db.save_database(path.c_str()) != 1) {
+                std::fprintf(stderr, "save failed\n");
+                std::exit(1);
+            }
+            f.save = std::min(f.save, ms_since(t0));
         }
-        f.save = std::min(f.save, ms_since(t0));
-
+    }
+    for (int r = 0; r < rounds; ++r) {
         database back("DavErudaz");
-        t0 = Clock::now();
+        auto t0 = Clock::now();
         if (back.load_database(path.c_str()) != 1) {
             std::fprintf(stderr, "load failed\n");
             std::exit(1);
         }
         f.load = std::min(f.load, ms_since(t0));
-
+    }
+    for (int r = 0; r < rounds; ++r) {
         double ms;
         f.tokens = tokenize(path, ms);
         f.floor = std::min(f.floor, ms);
@@ -122,6 +127,11 @@ Figures measure(int macros, const std::string& path, int rounds)
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process, so that the best of several
+    // rounds measures the work itself rather than the system's first touch
+    // of fresh pages (which a virtual machine can make very costly).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
     if (argc > 3 && std::string(argv[1]) == "save") {  // bench_dbfile save MACROS FILE
         database db("DavErudaz");
         build(db, std::atoi(argv[2]));
