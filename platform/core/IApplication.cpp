@@ -1,0 +1,21 @@
+#include "platform/core/IApplication.hpp"
+
+#include "platform/core/IException.hpp"
+
+IApplication& IApplication::current() {
+  static IApplication app;
+  return app;
+}
+
+IApplication& IApplication::setArgs(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 0; argv && i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  args_.swap(args);
+  return *this;
+}
+
+IString IApplication::argv(int n) const {
+  if (n < 0 || n >= argc())
+    throw IInvalidRequest("There is no command-line argument " + std::to_string(n) + ".");
+  return IString(args_[static_cast<std::size_t>(n)]);
+}
