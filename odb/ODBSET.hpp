@@ -64,6 +64,8 @@ public:
 
 private:
     collection* add_node();  // a new node of this kind linked behind the first
+    template <class Same>
+    int delete_first(Same same);
 
     int kind_ = 0;
     object* obj_ = nullptr;

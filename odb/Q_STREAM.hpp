@@ -95,6 +95,21 @@ public:
     const char* get_operator() const { return op_; }
 
 protected:
+    // Fields back to those of a new stream, over t and its range.
+    void start(type* t);
+    // The next object of the open scan, or null when there is none.
+    object* scan();
+    // Moves the range position one node on; false at the range end and at
+    // the end of the chain (a chain relinked under the stream ends there).
+    bool advance();
+    // The type's extent table in full, or no scan when it has none.
+    void open_extent(type* t);
+    // One bucket of the index idx, or the extent of t in full without one.
+    template <class V>
+    void open_index_or_extent(type* t, table* idx, V value);
+    template <class Test, class Move>
+    object* filtered(Test test, Move move);
+
     int currbuck_ = 0;
     int scantype_ = 0;
     linked_list* currlst_ = nullptr;

@@ -22,6 +22,8 @@ public:
 
     int set_rprop(const char* p);  // interned; 1
     const char* get_rprop() const { return rprop_; }
+    query_stream* get_left() const { return left_; }
+    query_stream* get_right() const { return right_; }
 
 private:
     query_stream* left_ = nullptr;

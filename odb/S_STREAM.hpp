@@ -23,6 +23,8 @@ public:
     object* getobj();
     object* getset();
 
+    query_stream* get_input() const { return input_; }
+
 private:
     void bind(query_stream* in, const char* prop);
 

@@ -61,6 +61,12 @@ private:
 IString operator+(const IString& a, const IString& b);
 IString operator+(const IString& a, const char* b);
 IString operator+(const char* a, const IString& b);
+// Without these, `text + 1` would compile as pointer arithmetic on the
+// converted const char*; a number is joined as IString(number) instead.
+template <std::integral N>
+IString operator+(const IString&, N) = delete;
+template <std::integral N>
+IString operator+(N, const IString&) = delete;
 
 bool operator==(const IString& a, const IString& b);
 bool operator==(const IString& a, const char* b);

@@ -1,0 +1,256 @@
+#include "odb/ODBSET.hpp"
+
+#include <unordered_set>
+#include <vector>
+
+collection::collection(int kind, odb_arena* mem) : kind_(kind), mem_(mem) {}
+
+collection* collection::add_node()
+{
+    collection* n = odb_make<collection>(mem_, kind_, mem_);
+    n->empty_ = -1;
+    n->next_ = next_;
+    next_ = n;
+    return n;
+}
+
+int collection::insert(odb_long v)
+{
+    if (kind_ != ODB_LONG)
+        return -1;
+    collection* n = empty_ == 1 ? this : add_node();
+    n->intval_ = v;
+    n->empty_ = -1;
+    return 1;
+}
+
+int collection::insert(float v)
+{
+    if (kind_ != ODB_FLOAT)
+        return -1;
+    collection* n = empty_ == 1 ? this : add_node();
+    n->realval_ = v;
+    n->empty_ = -1;
+    return 1;
+}
+
+int collection::insert(const char* v)
+{
+    if (kind_ != ODB_STRING)
+        return -1;
+    collection* n = empty_ == 1 ? this : add_node();
+    n->charstringval_ = v;
+    n->empty_ = -1;
+    return 1;
+}
+
+int collection::insert(object* v)
+{
+    if (kind_ != ODB_OBJECT)
+        return -1;
+    collection* n = empty_ == 1 ? this : add_node();
+    n->obj_ = v;
+    n->empty_ = -1;
+    return 1;
+}
+
+int collection::insert(collection* v)
+{
+    if (kind_ != ODB_SET)
+        return -1;
+    // A set that would come to contain itself is refused: hashing, saving
+    // and display would otherwise never end.
+    if (v && v->reaches(this))
+        return -1;
+    collection* n = empty_ == 1 ? this : add_node();
+    n->setval_ = v;
+    n->empty_ = -1;
+    return 1;
+}
+
+bool collection::reaches(const collection* s) const
+{
+    if (!s)
+        return false;
+    std::vector<const collection*> todo{this};
+    std::unordered_set<const collection*> seen{this};
+    while (!todo.empty()) {
+        const collection* set = todo.back();
+        todo.pop_back();
+        if (set == s)
+            return true;
+        if (set->kind_ != ODB_SET)
+            continue;
+        for (const collection* n = set; n && n->empty_ != 1; n = n->next_)
+            if (n->setval_ && seen.insert(n->setval_).second)
+                todo.push_back(n->setval_);
+    }
+    return false;
+}
+
+int collection::set_next_to(collection* n)
+{
+    if (next_)
+        return -1;
+    next_ = n;
+    return 1;
+}
+
+int collection::member(odb_long v) const
+{
+    if (kind_ != ODB_LONG)
+        return -1;
+    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
+        if (n->intval_ == v)
+            return 1;
+    return -1;
+}
+
+int collection::member(float v) const
+{
+    if (kind_ != ODB_FLOAT)
+        return -1;
+    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
+        if (n->realval_ == v)
+            return 1;
+    return -1;
+}
+
+int collection::member(const char* v) const
+{
+    if (kind_ != ODB_STRING)
+        return -1;
+    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
+        if (n->charstringval_ == v)
+            return 1;
+    return -1;
+}
+
+int collection::member(object* v) const
+{
+    if (kind_ != ODB_OBJECT)
+        return -1;
+    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
+        if (n->obj_ == v)
+            return 1;
+    return -1;
+}
+
+int collection::equal(collection* s) const
+{
+    if (!s)
+        return -1;
+    if (empty_ == 1)
+        return s->empty_ == 1 ? 1 : -1;
+    if (s->kind_ != kind_)
+        return -1;
+    for (const collection* n = this; n && n->empty_ != 1; n = n->next_) {
+        int m = -1;
+        switch (kind_) {
+        case ODB_LONG: m = s->member(n->intval_); break;
+        case ODB_FLOAT: m = s->member(n->realval_); break;
+        case ODB_STRING: m = s->member(n->charstringval_); break;
+        case ODB_OBJECT: m = s->member(n->obj_); break;
+        case ODB_SET:
+            // A nested set is a member when the other set holds that very set.
+            m = -1;
+            for (const collection* o = s; o && o->empty_ != 1; o = o->next_)
+                if (o->setval_ == n->setval_) {
+                    m = 1;
+                    break;
+                }
+            break;
+        default:
+            break;
+        }
+        if (m != 1)
+            return -1;
+    }
+    return 1;
+}
+
+// Removes the first element for which `same` holds, keeping the order of
+// the others: the next node's element moves into the match and the next
+// node is unlinked; a match at the end is reset and marked empty.
+template <class Same>
+int collection::delete_first(Same same)
+{
+    for (collection* n = this; n && n->empty_ != 1; n = n->next_) {
+        if (!same(n))
+            continue;
+        if (collection* nx = n->next_) {
+            n->obj_ = nx->obj_;
+            n->charstringval_ = nx->charstringval_;
+            n->setval_ = nx->setval_;
+            n->intval_ = nx->intval_;
+            n->realval_ = nx->realval_;
+            n->next_ = nx->next_;
+            if (nx->empty_ == 1)
+                n->empty_ = 1;
+        } else {
+            n->obj_ = nullptr;
+            n->charstringval_ = nullptr;
+            n->setval_ = nullptr;
+            n->intval_ = 0;
+            n->realval_ = 0.0f;
+            n->empty_ = 1;
+        }
+        return 1;
+    }
+    return -1;
+}
+
+int collection::delete_element(object* v)
+{
+    if (kind_ != ODB_OBJECT)
+        return -1;
+    return delete_first([v](const collection* n) { return n->obj_ == v; });
+}
+
+int collection::delete_element(odb_long v)
+{
+    if (kind_ != ODB_LONG)
+        return -1;
+    return delete_first([v](const collection* n) { return n->intval_ == v; });
+}
+
+int collection::delete_element(float v)
+{
+    if (kind_ != ODB_FLOAT)
+        return -1;
+    return delete_first([v](const collection* n) { return n->realval_ == v; });
+}
+
+int collection::delete_element(const char* v)
+{
+    if (kind_ != ODB_STRING)
+        return -1;
+    return delete_first([v](const collection* n) { return n->charstringval_ == v; });
+}
+
+collection* collection::null_reference_to(object* o)
+{
+    collection* n = this;
+    for (;;) {
+        if (n->empty_ == 1)
+            break;
+        if (n->kind_ == ODB_OBJECT && n->obj_ == o) {
+            n->obj_ = nullptr;
+            return n;
+        }
+        if (!n->next_)
+            return n;
+        n = n->next_;
+    }
+    while (n->next_)
+        n = n->next_;
+    return n;
+}
+
+collection* collection::delete_set()
+{
+    collection* n = this;
+    while (n->next_)
+        n = n->next_;
+    return n;
+}
