@@ -38,6 +38,7 @@ int database::initialize()
     // characters may be held by more than one type.
     while (typestp* s = usertypes_.getsubtypelist())
         s->ptype->delete_type();
+    usertypes_.getsubtypes();  // the root's walk ends, as after a full walk
     dbname_ = nullptr;
     nextoid_ = 1;
     return 1;

@@ -99,6 +99,8 @@ public:
     int load_database(const char* path);
     int operator>>(const char* path) { return save_database(path); }
     int operator<<(const char* path) { return load_database(path); }
+    // The identifier the next type or object will get (the file's header).
+    odb_long get_nextoid() const { return nextoid_; }
 
     // Validation of literals.
     int validate(const char* text, odb_long& out);

@@ -27,6 +27,13 @@ property_value* cell_of(const object* o, const char* name)
 
 bool is_equal_op(const char* op) { return op && std::strcmp(op, "=") == 0; }
 
+// A text interned through the database of t (unchanged without one).
+const char* intern(type* t, const char* s)
+{
+    database* db = t ? t->getdb() : nullptr;
+    return (s && db) ? db->getstring(s) : s;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -123,15 +130,13 @@ void query_stream::start(type* t)
 
 int query_stream::set_prop(const char* p)
 {
-    database* db = currtype_ ? currtype_->getdb() : nullptr;
-    prop_ = (p && db) ? db->getstring(p) : p;
+    prop_ = intern(currtype_, p);
     return 1;
 }
 
 int query_stream::set_charstringval(const char* s)
 {
-    database* db = currtype_ ? currtype_->getdb() : nullptr;
-    charstringval_ = (s && db) ? db->getstring(s) : s;
+    charstringval_ = intern(currtype_, s);
     return 1;
 }
 
@@ -196,7 +201,7 @@ void query_stream::begin(type* t, const char* prop, const char* op, odb_long val
     set_prop(prop);
     set_datatype(kind_of(t, prop_));
     set_intval(value);
-    set_operator(op ? t->getdb()->getstring(op) : nullptr);
+    set_operator(intern(t, op));
     open_index_or_extent(t, is_equal_op(op_) ? index_of(t, prop_) : nullptr, value);
 }
 
@@ -208,7 +213,7 @@ void query_stream::begin(type* t, const char* prop, const char* op, float value)
     set_prop(prop);
     set_datatype(kind_of(t, prop_));
     set_realval(value);
-    set_operator(op ? t->getdb()->getstring(op) : nullptr);
+    set_operator(intern(t, op));
     open_index_or_extent(t, is_equal_op(op_) ? index_of(t, prop_) : nullptr, value);
 }
 

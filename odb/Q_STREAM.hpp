@@ -107,6 +107,8 @@ protected:
     // One bucket of the index idx, or the extent of t in full without one.
     template <class V>
     void open_index_or_extent(type* t, table* idx, V value);
+    // The read loop of the filtered gets: test passes a cell, move opens the
+    // next type's scan (0 at the end of the range).
     template <class Test, class Move>
     object* filtered(Test test, Move move);
 

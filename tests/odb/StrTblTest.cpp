@@ -91,7 +91,7 @@ TEST_F(StrTbl, PutDoesNotLookFirstAndLookupMeetsChainOrder)
     EXPECT_NE(y, y2);
     EXPECT_EQ(chain(7), (std::vector<std::string>{"a", "k", "k"}));
     EXPECT_EQ(tbl.get("k"), y2);
-    EXPECT_EQ(tbl.put("a") != x, true);
+    EXPECT_NE(tbl.put("a"), x);
     EXPECT_EQ(tbl.get("a"), x);  // the head is met first
 }
 

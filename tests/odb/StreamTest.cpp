@@ -418,3 +418,48 @@ TEST(StreamChanges, TypeDeletionAndInitializeEndStreamsSafely)
     db.reset_stream(root);
     EXPECT_THAT(drain(db, root), IsEmpty());
 }
+
+TEST(StreamChanges, ClearingTheFilteredReferenceWhileReadingReachesEveryObject)
+{
+    database db;
+    db.create_type("T");
+    db.create_type("S", "T");
+    db.add_property("T", "Ref", ODB_OBJECT);
+    ASSERT_EQ(db.create_index("T", "Ref"), 1);
+    object* target = db.create_instance("T");
+    std::vector<object*> referring;
+    for (int i = 0; i < 12; ++i) {
+        object* o = db.create_instance(i % 3 ? "T" : "S");
+        db.setproperty_value(o, "Ref", target);
+        referring.push_back(o);
+    }
+    // Each object found moves to another bucket of the index being read.
+    query_stream* s = db.open_stream("T", "Ref", target);
+    std::vector<object*> found;
+    while (object* o = db.get(s)) {
+        found.push_back(o);
+        db.setproperty_value(o, "Ref", static_cast<object*>(nullptr));
+        ASSERT_LE(found.size(), referring.size());
+    }
+    EXPECT_THAT(found, ::testing::UnorderedElementsAreArray(referring));
+    db.reset_stream(s);
+    EXPECT_EQ(db.get(s), nullptr);
+}
+
+TEST(StreamChanges, DroppingTheIndexBeingReadIsSafe)
+{
+    database db;
+    db.create_type("T");
+    db.add_property("T", "N", ODB_LONG);
+    db.create_index("T", "N");
+    for (int i = 0; i < 5; ++i)
+        db.setproperty_value(db.create_instance("T"), "N", 4);
+    query_stream* s = db.open_stream("T", "N", "=", 4);
+    ASSERT_NE(db.get(s), nullptr);
+    ASSERT_EQ(db.drop_index("T", "N"), 1);
+    for (object* o : drain(db, s))
+        EXPECT_EQ(long_of(db, o, "N"), 4);
+    // After a reset the stream reads the whole extent instead.
+    db.reset_stream(s);
+    EXPECT_EQ(drain(db, s).size(), 5u);
+}
