@@ -1,7 +1,9 @@
 // Save and load of the macro file through the window's state: 1,000 and
 // 10,000 macros of 10 events each. Prints the best of a few runs for each
-// size and the ratio between the sizes, which stays near 10 when nothing
-// grows faster than the number of macros.
+// size and the ratio between the sizes, which stays near the ratio of the
+// sizes when nothing grows faster than the number of macros.
+//
+//   bench_macrostore [runs [small large]]     (defaults: 3 1000 10000)
 
 #include <algorithm>
 #include <chrono>
@@ -92,18 +94,21 @@ Times measure(int macros, const std::string& path, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+  const int smallSize = std::max(1, argc > 3 ? std::atoi(argv[2]) : 1000);
+  const int largeSize = std::max(1, argc > 3 ? std::atoi(argv[3]) : 10000);
   std::string dir = (std::filesystem::temp_directory_path() / "macrostoreXXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
   const std::string path = dir + "/bench.odb";
 
-  const Times small = measure(1000, path, runs);
-  const Times large = measure(10000, path, runs);
+  const Times small = measure(smallSize, path, runs);
+  const Times large = measure(largeSize, path, runs);
   std::filesystem::remove_all(dir);
 
-  std::printf("macros  events   file bytes   save_ODB s   load_ODB s\n");
-  std::printf("%6d  %6d  %11ju  %11.4f  %11.4f\n", 1000, 10000, small.bytes, small.save, small.load);
-  std::printf("%6d  %6d  %11ju  %11.4f  %11.4f\n", 10000, 100000, large.bytes, large.save, large.load);
-  std::printf("ratio 10,000 / 1,000:  save %.2f  load %.2f\n", large.save / small.save, large.load / small.load);
+  std::printf("macros   events   file bytes   save_ODB s   load_ODB s\n");
+  std::printf("%6d  %7d  %11ju  %11.4f  %11.4f\n", smallSize, smallSize * 10, small.bytes, small.save, small.load);
+  std::printf("%6d  %7d  %11ju  %11.4f  %11.4f\n", largeSize, largeSize * 10, large.bytes, large.save, large.load);
+  std::printf("ratio %d / %d:  save %.2f  load %.2f\n", largeSize, smallSize, large.save / small.save,
+              large.load / small.load);
   return 0;
 }
