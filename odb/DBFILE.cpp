@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -256,7 +257,7 @@ bool parse_int(const std::string& t, int& out)
 // rejects (the exponent form, "inf", "nan") by the "C"-locale conversion.
 bool parse_float(database* db, const std::string& t, float& out)
 {
-    if (db->validate(t.c_str(), out) == 1) return true;
+    if (t.find('\0') == std::string::npos && db->validate(t.c_str(), out) == 1) return true;
     const char* b = t.data();
     const char* e = b + t.size();
     if (b != e && *b == '+' && e - b > 1 && b[1] != '-') ++b;
@@ -267,17 +268,13 @@ bool parse_float(database* db, const std::string& t, float& out)
     return true;
 }
 
-// One load. Besides the format, it keeps the load's cost in bounds: the work
-// and the memory that a file can make the database spend are limited by the
-// file's size, so a small hostile file cannot make a load hang or exhaust
-// memory (a real file stays far below both limits).
+// One load. Besides the format, it keeps the load's cost within the budget
+// that the file's size allows (load_budget).
 class file_loader {
 public:
-    file_loader(database* db, std::istream* in, long long filesize)
-        : db_(db), in_(in), rd_(in),
-          step_limit_((1LL << 30) + 1024 * filesize),
-          mem_limit_((1LL << 22) + 8 * filesize)
+    file_loader(database* db, std::istream* in, long long filesize) : db_(db), in_(in), rd_(in)
     {
+        budget_.filesize = filesize;
     }
 
     int run();
@@ -294,31 +291,13 @@ private:
     bool add_property(type* t, const std::string& name, int kind);
     bool build_index(type* t, const std::string& name);
 
-    bool charge(long long steps, long long mem)
-    {
-        steps_ += steps;
-        mem_ += mem;
-        return steps_ <= step_limit_ && mem_ <= mem_limit_;
-    }
-    static long long chain_length(property_value* p)
-    {
-        long long n = 0;
-        for (; p; p = p->nextproperty()) ++n;
-        return n;
-    }
-    static long long index_count(type* t)
-    {
-        long long n = 0;
-        for (indextp* i = t->getindexes(); i; i = i->next) ++n;
-        return n;
-    }
+    bool charge(long long steps, long long mem) { return budget_.charge(steps, mem); }
 
     database* db_;
     std::istream* in_;
     reader rd_;
     std::string tok_;
-    long long steps_ = 0, mem_ = 0;
-    const long long step_limit_, mem_limit_;
+    load_budget budget_;
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
     // Stored type name -> type; null marks a name held by two types.
@@ -327,26 +306,39 @@ private:
     std::unordered_map<type*, long long> subtree_;
 };
 
+long long chain_length(property_value* p)
+{
+    long long n = 0;
+    for (; p; p = p->nextproperty()) ++n;
+    return n;
+}
+
+long long index_count(const type* t)
+{
+    long long n = 0;
+    for (indextp* i = t->getindexes(); i; i = i->next) ++n;
+    return n;
+}
+
 type* file_loader::lookup(const std::string& name)
 {
     if (name.size() > static_cast<std::size_t>(type::NAMELEN)) return nullptr;  // never stored
     auto it = names_.find(name);
     if (it == names_.end()) return nullptr;
     if (it->second) return it->second;
-    charge(ntypes_, 0);
+    charge(ntypes_ + 1, 0);
     return db_->gettypenamed(name.c_str());
 }
 
 type* file_loader::make_type(const std::string& name, type* super)
 {
-    // What making the type costs: the name lookups, the copy of the
-    // supertype's list and indexes, the walks of the ancestors' ranges.
     long long plen = chain_length(super->getprops());
     long long idx = index_count(super);
-    long long ranges = 0;
-    for (type* a = super; a; a = a->getsupertype()) ranges += subtree_[a] + 1;
+    long long depth = 0;
+    for (type* a = super; a; a = a->getsupertype()) ++depth;
     long long ts = db_->get_tablesize();
-    if (!charge(2 * ntypes_ + plen * (1 + idx) + ranges + idx * ts, plen + ts * (1 + idx))) return nullptr;
+    if (!charge(load_budget::type_steps(ntypes_, plen, idx, depth, ts), load_budget::type_mem(plen, idx, ts)))
+        return nullptr;
 
     type* t = super == db_->get_usertypes() ? db_->create_type(name.c_str())
                                             : db_->create_type(name.c_str(), super->getname());
@@ -363,16 +355,17 @@ type* file_loader::make_type(const std::string& name, type* super)
 bool file_loader::add_property(type* t, const std::string& name, int kind)
 {
     type* root = db_->get_usertypes();
+    long long len = chain_length(t->getprops());
+    long long sub = std::max(subtree_[t], 1LL);
     if (t == root) {
         // The root keeps its properties through the reset that began the
         // load; one it holds already is not added a second time.
-        if (!charge(chain_length(t->getprops()), 0)) return false;
+        if (!charge(len + 1, 0)) return false;
         if (t->getpropertynamed(name.c_str())) return true;
+        if (!charge(schema_cells_ + sub, sub)) return false;
+    } else if (!charge(load_budget::mul(len + 1, sub), sub)) {
+        return false;
     }
-    long long sub = subtree_[t] + (t == root ? ntypes_ : 0);
-    if (sub < 1) sub = 1;
-    long long steps = t == root ? schema_cells_ + ntypes_ : chain_length(t->getprops()) * sub;
-    if (!charge(steps, sub)) return false;
     t->add_property(kind, name.c_str());
     schema_cells_ += sub;
     return true;
@@ -381,9 +374,9 @@ bool file_loader::add_property(type* t, const std::string& name, int kind)
 bool file_loader::build_index(type* t, const std::string& name)
 {
     if (t == db_->get_usertypes()) return true;  // the root has no extent: nothing is built
-    if (!charge(chain_length(t->getprops()) + index_count(t), 0)) return false;
+    if (!charge(chain_length(t->getprops()) + index_count(t) + 1, 0)) return false;
     if (t->getindexnamed(name.c_str()) || !t->getpropertynamed(name.c_str())) return true;  // builds nothing
-    long long ts = db_->get_tablesize() * subtree_[t];
+    long long ts = load_budget::mul(db_->get_tablesize(), subtree_[t]);
     if (!charge(ts, ts)) return false;
     t->build_index(name.c_str());
     return true;
@@ -613,7 +606,9 @@ int database::save_database(const char* path)
     put(&w, "/Objects Objects ");
     usertypes_.saveobjects(&w, 1);
     put(&w, "/Objects ");
-    if (!w) return 0;  // refused: no file is made
+    // Refused (a name, a set too deep), or a file its reader would reject
+    // as too costly: no file is made.
+    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) return 0;
 
     // Created with 0600; an existing file is emptied and keeps its mode.
     bool created = true;
@@ -654,6 +649,47 @@ int database::load_database(const char* path)
     return file_loader(this, &in, size).run();
 }
 
+// What reading a type's record back costs the reader (see load_budget):
+// making the type, adding its own properties, building its indexes.
+static void note_type_cost(dbfile_writer* w, type* t, long long own, long long written)
+{
+    using B = load_budget;
+    dbfile_writer::type_cost c;
+    type* s = t->getsupertype();
+    if (!s) {
+        c.cells = chain_length(t->getprops());
+        w->cost.charge(B::mul(own, c.cells + 2), own);
+    } else {
+        const dbfile_writer::type_cost& sc = w->type_costs[s];
+        long long ts = t->getdb() ? t->getdb()->get_tablesize() : 0;
+        c.depth = sc.depth + 1;
+        w->cost.charge(B::type_steps(w->types_written, sc.cells, sc.indexes, c.depth, ts),
+                       B::type_mem(sc.cells, sc.indexes, ts));
+        ++w->types_written;
+        c.cells = sc.cells + own;
+        c.indexes = std::min(sc.indexes + written, c.cells);
+        w->cost.charge(B::mul(own, c.cells + 1), own);
+        w->cost.charge(B::mul(written, B::sum({c.cells, c.indexes, 1, ts})), B::mul(written, ts));
+    }
+    w->type_costs[t] = c;
+}
+
+// What reading an object back costs: making it, then each of its values.
+static void note_object_cost(dbfile_writer* w, object* o, int values, long long cells)
+{
+    using B = load_budget;
+    if (o->gettype() != w->last_type) {
+        w->last_type = o->gettype();
+        auto it = w->type_costs.find(o->gettype());
+        w->last_cost = it == w->type_costs.end() ? dbfile_writer::type_cost{} : it->second;
+    }
+    const dbfile_writer::type_cost& c = w->last_cost;
+    if (values == 0)
+        w->cost.charge(2 * c.cells + 1, c.cells + 1);
+    else
+        w->cost.charge(B::mul(B::sum({c.cells, c.indexes, 1}), cells + 1), 0);
+}
+
 int type::savetypes(std::ostream* f)
 {
     dbfile_writer* w = writer_of(f);
@@ -676,11 +712,14 @@ int type::savetypes(std::ostream* f)
             put(f, " ");
         }
         put(f, "Props ");
+        long long own = 0;
         for (property_value* p = t->properties_; p && p != t->firstinherited_; p = p->nextproperty()) {
             if (same(p->getname(), "OID")) continue;
             if (!p->saveprop(f)) return 0;
+            ++own;
         }
         put(f, "/Props Index ");
+        long long written = 0;
         for (indextp* i = t->indexes_; i; i = i->next) {
             if (!carriable(i->name) || same(i->name, "/Index")) {
                 refuse(f);
@@ -688,8 +727,10 @@ int type::savetypes(std::ostream* f)
             }
             put(f, i->name);
             put(f, " ");
+            ++written;
         }
         put(f, "/Index\n");
+        if (w) note_type_cost(w, t, own, written);
         children.clear();
         for (typestp* n = t->subtypes_; n; n = n->next) children.push_back(n->ptype);
         todo.insert(todo.end(), children.rbegin(), children.rend());
@@ -737,10 +778,12 @@ int object::saveobject(std::ostream* f, int values)
     put_long(f, oid_);
     put(f, " ");
     if (values == 0 && w) w->note_saved(this);
+    long long cells = 0;
     if (values == 1) {
         for (property_value* p = properties_; p; p = p->nextproperty()) {
             if (same(p->getname(), "OID")) continue;
             if (!p->saveprop(f)) return 0;
+            ++cells;
             const int k = p->gettype();
             switch (k) {
             case ODB_LONG:
@@ -790,6 +833,7 @@ int object::saveobject(std::ostream* f, int values)
         }
     }
     put(f, "/Instance\n");
+    if (w) note_object_cost(w, this, values, cells);
     return 1;
 }
 

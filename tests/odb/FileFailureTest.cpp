@@ -326,3 +326,31 @@ TEST(FileFailures, FilesAreCreatedPrivate)
     ASSERT_EQ(stat(dir.path("old.odb").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST(FileFailures, CostlyFilesAreRejectedAndNeverWritten)
+{
+    FileTestDir dir;
+    // A small file asking for a hundred tables of 65536 buckets.
+    std::string text = "Odb_Version_0.1_Database_file F 65536 1\n" + R;
+    for (int i = 0; i < 100; ++i) text += "Type T" + std::to_string(i) + " Props /Props Index /Index\n";
+    write_text(dir.path("big.odb"), text + "/Database");
+    database db;
+    EXPECT_EQ(db.load_database(dir.path("big.odb").c_str()), -1);
+
+    // The writer refuses a database whose file would be rejected so, and
+    // writes one just within the bounds.
+    for (int types : {60, 70}) {
+        database big("Big");
+        big.set_tablesize(65536);
+        for (int i = 0; i < types; ++i) big.create_type(("T" + std::to_string(i)).c_str());
+        std::string path = dir.path("written.odb");
+        std::filesystem::remove(path);
+        if (types == 60) {
+            ASSERT_EQ(big.save_database(path.c_str()), 1);
+            EXPECT_EQ(db.load_database(path.c_str()), 1);
+        } else {
+            EXPECT_EQ(big.save_database(path.c_str()), 0);
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+}
