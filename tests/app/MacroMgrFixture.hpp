@@ -101,27 +101,27 @@ inline void writeFile(const std::string& path, const std::string& content) {
 }
 
 // What an event or a macro should hold.
-struct EventSpec {
+struct EventTexts {
   std::string name, data, type, description;
 };
-struct MacroSpec {
+struct MacroTexts {
   std::string name, description;
   bool onlyInstance = true;
-  std::vector<EventSpec> events;
+  std::vector<EventTexts> events;
 };
 
-inline std::vector<EventSpec> textsOf(tCompositeEvent& macro) {
-  std::vector<EventSpec> out;
+inline std::vector<EventTexts> textsOf(tCompositeEvent& macro) {
+  std::vector<EventTexts> out;
   for (tEvent* e : macro.events())
     out.push_back({e->getName().str(), e->getData().str(), e->getType().str(), e->getDescription().str()});
   return out;
 }
 
-inline bool operator==(const EventSpec& a, const EventSpec& b) {
+inline bool operator==(const EventTexts& a, const EventTexts& b) {
   return a.name == b.name && a.data == b.data && a.type == b.type && a.description == b.description;
 }
 
-inline std::ostream& operator<<(std::ostream& out, const EventSpec& e) {
+inline std::ostream& operator<<(std::ostream& out, const EventTexts& e) {
   return out << "{" << e.name << "|" << e.data << "|" << e.type << "|" << e.description << "}";
 }
 
@@ -138,18 +138,18 @@ public:
   Session& operator=(const Session&) = delete;
 
   // A macro made as a dialog or a load would make it, owned by the window.
-  tCompositeEvent* newMacro(const MacroSpec& spec) {
-    tCompositeEvent* m = mgr.adopt(new tCompositeEvent(spec.name, spec.description));
-    m->onlyInstance = spec.onlyInstance;
-    for (const EventSpec& e : spec.events) m->registerEvent(*newEvent(e));
+  tCompositeEvent* newMacro(const MacroTexts& texts) {
+    tCompositeEvent* m = mgr.adopt(new tCompositeEvent(texts.name, texts.description));
+    m->onlyInstance = texts.onlyInstance;
+    for (const EventTexts& e : texts.events) m->registerEvent(*newEvent(e));
     return m;
   }
-  tEvent* newEvent(const EventSpec& e) { return mgr.adopt(new tEvent(e.data, e.name, e.type, e.description)); }
+  tEvent* newEvent(const EventTexts& e) { return mgr.adopt(new tEvent(e.data, e.name, e.type, e.description)); }
   tEvent* newEvent(const std::string& name) { return newEvent({name, "d " + name, "tEvent", "about " + name}); }
 
   // A macro named `name` with events "<name>.1" ... "<name>.<n>".
-  static MacroSpec spec(const std::string& name, int n, bool onlyInstance = true) {
-    MacroSpec s{name, "about " + name, onlyInstance, {}};
+  static MacroTexts sample(const std::string& name, int n, bool onlyInstance = true) {
+    MacroTexts s{name, "about " + name, onlyInstance, {}};
     for (int i = 1; i <= n; ++i) {
       const std::string e = name + "." + std::to_string(i);
       s.events.push_back({e, "prog " + e, "tEvent", "does " + e});
@@ -157,7 +157,7 @@ public:
     return s;
   }
 
-  tCompositeEvent* appendMacro(const MacroSpec& s) {
+  tCompositeEvent* appendMacro(const MacroTexts& s) {
     tCompositeEvent* m = newMacro(s);
     mgr.macroList().addAsLast(m);
     return m;

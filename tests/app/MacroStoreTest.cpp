@@ -15,8 +15,8 @@ namespace {
 class Store : public MacroMgrTest {};
 
 // What a list of macros holds, for comparing a loaded list with a saved one.
-std::vector<MacroSpec> contentOf(tVBMacroMgrCore& mgr) {
-  std::vector<MacroSpec> out;
+std::vector<MacroTexts> contentOf(tVBMacroMgrCore& mgr) {
+  std::vector<MacroTexts> out;
   for (unsigned long p = 1; p <= mgr.macroList().numberOfElements(); ++p) {
     tCompositeEvent& m = *mgr.macroList().elementAtPosition(p);
     out.push_back({m.getName().str(), m.getDescription().str(), m.onlyInstance, textsOf(m)});
@@ -24,7 +24,7 @@ std::vector<MacroSpec> contentOf(tVBMacroMgrCore& mgr) {
   return out;
 }
 
-void expectSameContent(const std::vector<MacroSpec>& got, const std::vector<MacroSpec>& want) {
+void expectSameContent(const std::vector<MacroTexts>& got, const std::vector<MacroTexts>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE("macro " + std::to_string(i + 1));
@@ -88,17 +88,17 @@ TEST_F(Store, SavesTheExampleMacroFileByteForByte) {
 }
 
 TEST_F(Store, SaveAndLoadGiveBackEveryMacroAndEventInOrder) {
-  std::vector<MacroSpec> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back(spec("M" + std::to_string(i), i % 3));
+  std::vector<MacroTexts> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back(sample("M" + std::to_string(i), i % 3));
   const std::string longName(300, 'n');
   struct Case {
     const char* what;
-    std::vector<MacroSpec> macros;
+    std::vector<MacroTexts> macros;
   };
   const Case cases[] = {
       {"no macros", {}},
-      {"a macro without events", {spec("solo", 0)}},
-      {"flags 0 and 1", {spec("cleared", 1, false), spec("set", 1, true)}},
+      {"a macro without events", {sample("solo", 0)}},
+      {"flags 0 and 1", {sample("cleared", 1, false), sample("set", 1, true)}},
       {"type names",
        {{"kinds",
          "all kinds",
@@ -113,7 +113,7 @@ TEST_F(Store, SaveAndLoadGiveBackEveryMacroAndEventInOrder) {
        {{"multi", "line 1\nline 2\n", true, {{"ev", "a\nb", "tRexx", "first\r\nsecond\n\nthird"}}},
         {"after", "plain", true, {}}}},
       {"a 300-character name", {{longName, std::string(1000, 'd'), true, {{longName, "d", "t", longName}}}}},
-      {"five events in order", {spec("five", 5)}},
+      {"five events in order", {sample("five", 5)}},
       {"twelve macros in order", twelve},
   };
   for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(Store, SaveAndLoadGiveBackEveryMacroAndEventInOrder) {
     const std::string path = dir.file("macros.odb");
     Session saving;
     std::vector<tCompositeEvent*> saved;
-    for (const MacroSpec& m : c.macros) saved.push_back(saving.appendMacro(m));
+    for (const MacroTexts& m : c.macros) saved.push_back(saving.appendMacro(m));
     saving.macros.selected = c.macros.empty() ? 0 : 1;
     saving.mgr.setDbFile(path.c_str());
     EXPECT_EQ(Session::asConnection([&] { saving.mgr.save_ODB(); }), !c.macros.empty());
@@ -152,15 +152,15 @@ TEST_F(Store, SaveAndLoadGiveBackEveryMacroAndEventInOrder) {
 TEST_F(Store, LoadReplacesTheListsAndClearsTheMacroInWork) {
   ScratchDir dir;
   const std::string path = dir.file("m.odb");
-  appendMacro(spec("A", 2));
-  appendMacro(spec("B", 1));
+  appendMacro(sample("A", 2));
+  appendMacro(sample("B", 1));
   macros.selected = 1;
   mgr.setDbFile(path.c_str());
   mgr.save_ODB();
 
   // Nothing selected after the load: the lists hold the file's macros, the
   // macro in work is cleared and the event list stays empty.
-  tCompositeEvent* before = appendMacro(spec("C", 0));
+  tCompositeEvent* before = appendMacro(sample("C", 0));
   mgr.setActiveCompositeEvent(before);
   macros.selected = 0;
   recorder.ids.clear();
@@ -185,7 +185,7 @@ TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
   const std::string whole = dir.file("whole.odb");
   {
     Session s;
-    for (const char* name : {"M1", "M2", "M3"}) s.appendMacro(spec(name, 2));
+    for (const char* name : {"M1", "M2", "M3"}) s.appendMacro(sample(name, 2));
     s.macros.selected = 1;
     s.mgr.setDbFile(whole.c_str());
     s.mgr.save_ODB();
@@ -214,7 +214,7 @@ TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
     const std::string path = dir.file(c.name);
     if (c.content) writeFile(path, c.truncateAt ? content.substr(0, c.truncateAt) : std::string(c.content));
     Session s;
-    s.appendMacro(spec("old", 1));
+    s.appendMacro(sample("old", 1));
     s.macros.selected = 1;
     s.mgr.getEvents();
     s.mgr.setDbFile(path.c_str());
@@ -244,7 +244,7 @@ TEST_F(Store, UnreadableValuesGiveEmptyTextsNoEventsAndASetFlag) {
   struct Case {
     const char* what;
     std::function<void(database&)> build;
-    std::vector<MacroSpec> want;
+    std::vector<MacroTexts> want;
   };
   const Case cases[] = {
       {"macro properties missing or of another kind",
@@ -310,7 +310,7 @@ TEST_F(Store, UnreadableValuesGiveEmptyTextsNoEventsAndASetFlag) {
 }
 
 TEST_F(Store, SaveWithoutAPathChangesNothing) {
-  appendMacro(spec("M", 1));
+  appendMacro(sample("M", 1));
   macros.selected = 1;
   tEvent* stale = newEvent("stale");
   mgr.eventList().addAsLast(stale);
@@ -328,7 +328,7 @@ TEST_F(Store, SaveWithoutAPathChangesNothing) {
 class FailedSave : public Store {
 protected:
   void SetUp() override {
-    appendMacro(spec("M", 3));
+    appendMacro(sample("M", 3));
     macros.selected = 1;
   }
   void expectReported(const std::string& path) {
@@ -395,7 +395,7 @@ TEST_F(Store, ASaveReplacesTheOldFileWithANewOneOfMode0600) {
   const std::string path = dir.file("m.odb");
   writeFile(path, "old");
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  appendMacro(spec("M", 1));
+  appendMacro(sample("M", 1));
   macros.selected = 1;
   mgr.setDbFile(path.c_str());
   mgr.save_ODB();
@@ -443,9 +443,9 @@ TEST_F(Store, AnEventAddedAfterAnEditOrDelIsShownAndSaved) {
     ScratchDir dir;
     const std::string path = dir.file("m.odb");
     Session s;
-    s.appendMacro(spec("M1", 2));
-    s.appendMacro(spec("M2", 3));
-    s.appendMacro(spec("M3", 1));
+    s.appendMacro(sample("M1", 2));
+    s.appendMacro(sample("M2", 3));
+    s.appendMacro(sample("M3", 1));
     s.macros.selected = 2;
     s.mgr.getEvents();
     road.run(s);

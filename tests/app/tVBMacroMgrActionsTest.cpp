@@ -10,9 +10,9 @@ namespace {
 class Actions : public MacroMgrTest {};
 
 TEST_F(Actions, GetEventsTakesTheSelectedMacroAndCopiesItsEvents) {
-  tCompositeEvent* empty = appendMacro(spec("M1", 0));
-  tCompositeEvent* three = appendMacro(spec("M2", 3));
-  tCompositeEvent* before = newMacro(spec("before", 1));
+  tCompositeEvent* empty = appendMacro(sample("M1", 0));
+  tCompositeEvent* three = appendMacro(sample("M2", 3));
+  tCompositeEvent* before = newMacro(sample("before", 1));
 
   struct Case {
     unsigned long selected;
@@ -56,7 +56,7 @@ TEST_F(Actions, GetEventsTakesTheSelectedMacroAndCopiesItsEvents) {
 
 TEST_F(Actions, AttributesAnnounceOnlyRealChanges) {
   tEvent* e = newEvent("e");
-  tCompositeEvent* m = newMacro(spec("m", 0));
+  tCompositeEvent* m = newMacro(sample("m", 0));
 
   mgr.setActiveEvent(e).setActiveEvent(e);
   mgr.setActiveCompositeEvent(m).setActiveCompositeEvent(m);
@@ -78,10 +78,10 @@ TEST_F(Actions, AttributesAnnounceOnlyRealChanges) {
 }
 
 TEST_F(Actions, AddMacroAppendsTheMacroInWorkAndShowsTheSelectedOne) {
-  appendMacro(spec("M1", 1));
-  tCompositeEvent* m2 = appendMacro(spec("M2", 2));
-  appendMacro(spec("M3", 0));
-  tCompositeEvent* fresh = newMacro(spec("new", 0));
+  appendMacro(sample("M1", 1));
+  tCompositeEvent* m2 = appendMacro(sample("M2", 2));
+  appendMacro(sample("M3", 0));
+  tCompositeEvent* fresh = newMacro(sample("new", 0));
   macros.selected = 2;
 
   mgr.setActiveCompositeEvent(fresh);
@@ -95,7 +95,7 @@ TEST_F(Actions, AddMacroAppendsTheMacroInWorkAndShowsTheSelectedOne) {
   EXPECT_EQ(eventAt(2)->getName(), "M2.2");
 
   // Nothing selected: appended all the same, then the position error.
-  tCompositeEvent* another = newMacro(spec("another", 0));
+  tCompositeEvent* another = newMacro(sample("another", 0));
   mgr.setActiveCompositeEvent(another);
   macros.selected = 0;
   EXPECT_THROW(mgr.addMacro(), IPositionInvalidException);
@@ -109,7 +109,7 @@ TEST_F(Actions, AddMacroAppendsTheMacroInWorkAndShowsTheSelectedOne) {
 }
 
 TEST_F(Actions, AddMicroEventRegistersTheActiveEventObjectItself) {
-  tCompositeEvent* m = appendMacro(spec("M", 2));
+  tCompositeEvent* m = appendMacro(sample("M", 2));
   macros.selected = 1;
   mgr.getEvents();
   tEvent* e = newEvent("added");
@@ -143,7 +143,7 @@ TEST_F(Actions, AddMicroEventRefusesWithoutAVisibleMacroInWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mgr.macroList().removeAll();
-    tCompositeEvent* m = appendMacro(spec("M", 2));
+    tCompositeEvent* m = appendMacro(sample("M", 2));
     macros.selected = 1;
     mgr.getEvents();
     if (!c.macroInList) mgr.macroList().removeAtPosition(1);
@@ -158,7 +158,7 @@ TEST_F(Actions, AddMicroEventRefusesWithoutAVisibleMacroInWork) {
 }
 
 TEST_F(Actions, EditMicroEventReplacesTheSelectedEventAndRebuildsTheMacro) {
-  tCompositeEvent* old = appendMacro(spec("M", 3));
+  tCompositeEvent* old = appendMacro(sample("M", 3));
   const std::vector<tEvent*> oldEvents = old->events();
   macros.selected = 1;
   mgr.getEvents();
@@ -192,7 +192,7 @@ TEST_F(Actions, EditMicroEventWithoutSelectionOrEventChangesNothing) {
       {"a position past the end", 4, true, true},
       {"no active event", 2, false, false},
   };
-  tCompositeEvent* m = appendMacro(spec("M", 3));
+  tCompositeEvent* m = appendMacro(sample("M", 3));
   macros.selected = 1;
   mgr.getEvents();
   const std::vector<tEvent*> shown = eventListElements();
@@ -226,8 +226,8 @@ TEST_F(Actions, UpdatetCompositeEventKeepsNameDescriptionAndFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mgr.macroList().removeAll();
-    appendMacro(spec("M1", 1));
-    tCompositeEvent* selected = appendMacro(spec("M2", 2, c.flag));
+    appendMacro(sample("M1", 1));
+    tCompositeEvent* selected = appendMacro(sample("M2", 2, c.flag));
     macros.selected = 2;
     mgr.getEvents();
     if (!c.macroInWork) mgr.setActiveCompositeEvent(nullptr);
@@ -252,7 +252,7 @@ TEST_F(Actions, UpdatetCompositeEventKeepsNameDescriptionAndFlag) {
 }
 
 TEST_F(Actions, DelMicroEventRebuildsTheMacroFromTheShortenedList) {
-  appendMacro(spec("M", 3));
+  appendMacro(sample("M", 3));
   macros.selected = 1;
   mgr.getEvents();
   // The Del button's connection removes the selected element first.
@@ -261,7 +261,7 @@ TEST_F(Actions, DelMicroEventRebuildsTheMacroFromTheShortenedList) {
 
   EXPECT_EQ(mgr.delMicroEvent(), 0);
 
-  EXPECT_EQ(textsOf(*macroAt(1)), (std::vector<EventSpec>{spec("M", 3).events[0], spec("M", 3).events[2]}));
+  EXPECT_EQ(textsOf(*macroAt(1)), (std::vector<EventTexts>{sample("M", 3).events[0], sample("M", 3).events[2]}));
 }
 
 TEST_F(Actions, SetDbFileKeepsItsOwnCopy) {
@@ -300,7 +300,7 @@ TEST_F(Actions, InitializeObjectsLoadsOnlyASingleArgument) {
     IApplication::current().setArgs(static_cast<int>(c.argv.size()), c.argv.data());
     mgr.setDbFile("earlier.odb");
     field.shown.clear();
-    appendMacro(spec("kept", 0));
+    appendMacro(sample("kept", 0));
 
     // A missing file loads nothing, so the closing getEvents finds no macro
     // to select; the path is shown all the same.
