@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "odb/DATABASE.hpp"
 
@@ -59,19 +60,24 @@ void build(database& db, int macros)
     }
 }
 
-// The floor: read the file and split it into whitespace-separated tokens.
+// The floor: read the file and split it into whitespace-separated tokens,
+// through a buffer of 64 KiB as a file stream reads it.
 long long tokenize(const std::string& path, double& ms)
 {
     auto t0 = Clock::now();
     std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::vector<char> buf(1 << 16);
     long long tokens = 0;
     bool inside = false;
-    for (char c : text) {
-        bool ws = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
-        if (!ws && !inside) ++tokens;
-        inside = !ws;
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            char c = buf[static_cast<std::size_t>(i)];
+            bool ws = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+            if (!ws && !inside) ++tokens;
+            inside = !ws;
+        }
     }
     ms = ms_since(t0);
     return tokens;
@@ -116,6 +122,20 @@ Figures measure(int macros, const std::string& path, int rounds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 3 && std::string(argv[1]) == "save") {  // bench_dbfile save MACROS FILE
+        database db("DavErudaz");
+        build(db, std::atoi(argv[2]));
+        return db.save_database(argv[3]) == 1 ? 0 : 1;
+    }
+    if (argc > 2) {  // bench_dbfile ROUNDS FILE: only load FILE, ROUNDS times
+        for (int r = 0; r < std::max(1, std::atoi(argv[1])); ++r) {
+            database db("DavErudaz");
+            auto t0 = Clock::now();
+            int ok = db.load_database(argv[2]);
+            std::printf("load %d in %.1f ms\n", ok, ms_since(t0));
+        }
+        return 0;
+    }
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     std::string path = (std::filesystem::temp_directory_path() / ("odb-bench-" + std::to_string(getpid()) + ".odb")).string();
     Figures a = measure(10000, path, rounds);

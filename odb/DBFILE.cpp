@@ -33,7 +33,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -171,10 +171,45 @@ int save_set(std::ostream* f, collection* s, int depth, dbfile_writer* w)
 
 // ---------------------------------------------------------------- reading
 
+// The stream buffer of a file being loaded: a plain read buffer whose
+// unread part the reader may scan directly.
+class scan_buf : public std::streambuf {
+public:
+    explicit scan_buf(int fd) : fd_(fd) {}
+    ~scan_buf() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    scan_buf(const scan_buf&) = delete;
+    scan_buf& operator=(const scan_buf&) = delete;
+
+    const char* cur() const { return gptr(); }
+    const char* end() const { return egptr(); }
+    void advance(const char* to) { gbump(static_cast<int>(to - gptr())); }
+    // Refills an exhausted buffer; false at the end of the file.
+    bool more() { return underflow() != traits_type::eof(); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        ssize_t n;
+        do n = ::read(fd_, buf_, sizeof buf_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return traits_type::eof();  // end, or a file that cannot be read
+        setg(buf_, buf_, buf_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int fd_;
+    char buf_[1 << 16];
+};
+
 // Reads the file through its stream buffer; everything a reader knows is in
 // the buffer's position, so set reading can pick up where the load stands.
 struct reader {
-    explicit reader(std::istream* in) : sb(in->rdbuf()) {}
+    explicit reader(std::istream* in) : sb(in->rdbuf()), scan(dynamic_cast<scan_buf*>(sb)) {}
 
     static constexpr int END = std::char_traits<char>::eof();
 
@@ -183,6 +218,15 @@ struct reader {
 
     void skip_ws()
     {
+        if (scan) {
+            do {
+                const char* p = scan->cur();
+                while (p < scan->end() && is_ws(static_cast<unsigned char>(*p))) ++p;
+                scan->advance(p);
+                if (p < scan->end()) return;
+            } while (scan->more());
+            return;
+        }
         int c;
         while ((c = peek()) != END && is_ws(c)) get();
     }
@@ -192,6 +236,17 @@ struct reader {
     {
         out.clear();
         skip_ws();
+        if (scan) {
+            do {
+                const char* b = scan->cur();
+                const char* p = b;
+                while (p < scan->end() && !is_ws(static_cast<unsigned char>(*p))) ++p;
+                out.append(b, p);
+                scan->advance(p);
+                if (p < scan->end()) break;
+            } while (scan->more());
+            return !out.empty();
+        }
         int c;
         while ((c = peek()) != END && !is_ws(c)) {
             out.push_back(static_cast<char>(c));
@@ -207,12 +262,23 @@ struct reader {
         out.clear();
         int c = peek();
         if (c == END) return false;
-        while ((c = get()) != END && c != '\n') out.push_back(static_cast<char>(c));
+        if (scan) {
+            do {
+                const char* b = scan->cur();
+                const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<std::size_t>(scan->end() - b)));
+                out.append(b, nl ? nl : scan->end());
+                scan->advance(nl ? nl + 1 : scan->end());
+                if (nl) break;
+            } while (scan->more());
+        } else {
+            while ((c = get()) != END && c != '\n') out.push_back(static_cast<char>(c));
+        }
         if (!out.empty() && out.back() == '\r') out.pop_back();
         return true;
     }
 
     std::streambuf* sb;
+    scan_buf* scan;
 };
 
 std::string unescape(std::string_view s)
@@ -637,15 +703,12 @@ int database::save_database(const char* path)
 int database::load_database(const char* path)
 {
     if (!path) return -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return -1;
-    long long size = 0;
-    if (in.seekg(0, std::ios::end)) {
-        auto end = in.tellg();
-        if (end > 0) size = static_cast<long long>(end);
-    }
-    in.clear();
-    in.seekg(0, std::ios::beg);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    long long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+    scan_buf buf(fd);
+    std::istream in(&buf);
     return file_loader(this, &in, size).run();
 }
 
