@@ -1,0 +1,198 @@
+#pragma once
+// The macro manager's working state and its actions, without any window:
+// the macro list, the event list, the macro in work, the active event, the
+// macro-file path, the actions that the main window's connections start,
+// and the macro store that writes the macro list to the macro file and reads
+// it back.
+//
+// The main window tVBMacroMgr derives from tVBMacroMgrCore, so every member
+// here is a member of the window (tVBMacroMgr::activeEventId,
+// tVBMacroMgr::getEvents, ...). The window's containers and its file entry
+// field reach this class only through the small interfaces below, which the
+// window's own controls implement; tests implement them with fakes.
+//
+// Ownership: the lists and the attributes hold pointers and own nothing.
+// Every macro and event that this class makes, and every one handed to
+// adopt(), lives in a pool that is freed when the window is destroyed;
+// nothing is deleted while the window lives, because a macro, an attribute
+// or a container record may still point at an object that left the lists.
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "model/tCmpstvn.hpp"
+#include "model/tEvent.hpp"
+#include "platform/core/INotifier.hpp"
+#include "platform/core/IString.hpp"
+#include "platform/core/IVSequence.hpp"
+
+class database;
+
+// What the actions need of a container that shows one of the two lists.
+class tVBListView {
+public:
+  virtual ~tVBListView() = default;
+  // The position (from 1, in display order) of the first selected record,
+  // which is the position of its element in the list; 0 when nothing is
+  // selected.
+  virtual unsigned long selectedCollectionPosition() const = 0;
+  // Redraws the container later; changes nothing of the state.
+  virtual void refresh(bool immediate) = 0;
+};
+
+// The read-only field that shows the macro-file path.
+class tVBTextView {
+public:
+  virtual ~tVBTextView() = default;
+  virtual void setText(const char* text) = 0;
+};
+
+// Where a failed save or load is told; the window shows it in a message box.
+class tVBMacroFileReport {
+public:
+  virtual ~tVBMacroFileReport() = default;
+  // `path` is the macro file's path, `reason` a sentence saying what failed.
+  virtual void macroFileFailed(const IString& path, const IString& reason) = 0;
+};
+
+// IStandardNotifier is a virtual base so that a window class that is a
+// notifier through its frame as well has one notifier part, shared by both.
+class tVBMacroMgrCore : public virtual IStandardNotifier {
+public:
+  // The window's notification identifiers.
+  inline static const INotificationId readyId{"tVBMacroMgr::readyId"};
+  inline static const INotificationId activeCompositeEventId{"tVBMacroMgr::activeCompositeEvent"};
+  inline static const INotificationId activeEventId{"tVBMacroMgr::activeEvent"};
+  // Never announced: the path is stored without a notification.
+  inline static const INotificationId dbFileId{"tVBMacroMgr::dbFile"};
+
+  tVBMacroMgrCore();
+  ~tVBMacroMgrCore() override;
+  tVBMacroMgrCore(const tVBMacroMgrCore&) = delete;
+  tVBMacroMgrCore& operator=(const tVBMacroMgrCore&) = delete;
+
+  // The views that the actions consult; any of them may be null (no
+  // selection, nothing shown, nothing reported).
+  tVBMacroMgrCore& setViews(tVBListView* macros, tVBListView* events, tVBTextView* fileField);
+  tVBMacroMgrCore& setMacroFileReport(tVBMacroFileReport* report);
+
+  // All macros, in display order, and the events of the macro in work as
+  // they are shown. The containers are bound to these.
+  IVSequence<tCompositeEvent*>& macroList() { return macroList_; }
+  IVSequence<tEvent*>& eventList() { return eventList_; }
+
+  // Takes ownership of an object made with new (a dialog's new event or
+  // macro); it is freed with the window. Adopting it again changes nothing.
+  template <class T>
+  T* adopt(T* object) {
+    keep(object);
+    return object;
+  }
+
+  // The macro in work.
+  virtual tCompositeEvent* activeCompositeEvent() const { return activeCompositeEvent_; }
+  // Stores the macro and announces activeCompositeEventId, unless unchanged.
+  virtual tVBMacroMgrCore& setActiveCompositeEvent(tCompositeEvent* macro);
+  // Does nothing; 1.
+  virtual int create_ODB_entry(const tCompositeEvent& macro, void* data);
+  // The event last picked or last built by an event dialog.
+  virtual tEvent* activeEvent() const { return activeEvent_; }
+  // Stores the event and announces activeEventId, unless unchanged.
+  virtual tVBMacroMgrCore& setActiveEvent(tEvent* event);
+
+  // Rebuilds the macro in work after the selected event was removed from the
+  // event list; 0.
+  virtual int delMicroEvent();
+  // Appends the active event object to the macro in work, then getEvents;
+  // 0. Raises IInvalidRequest, changing nothing, when there is no active
+  // event or no macro in work, or when the macro in work is no longer in the
+  // macro list.
+  virtual int addMicroEvent();
+  // Puts the active event in place of the selected element of the event
+  // list, then updatetCompositeEvent; 0. Raises IInvalidRequest when there
+  // is no active event, IPositionInvalidException when no event is selected.
+  virtual int editMicroEvent();
+  // Makes the selected macro the macro in work (no notification) and fills
+  // the event list with copies of its events; 0. With no macro selected the
+  // event list is left empty and IPositionInvalidException leaves the call.
+  virtual int getEvents();
+  // Appends the macro in work to the macro list, then getEvents. Raises
+  // IInvalidRequest, changing nothing, when there is no macro in work.
+  virtual int addMacro();
+  virtual tEvent* getEvent() { return activeEvent_; }
+  virtual tCompositeEvent* getmacro() { return activeCompositeEvent_; }
+
+  // The macro store. load_ODB replaces both lists with the macros of the
+  // macro file at dbFile(), in the order in which they were saved. save_ODB
+  // writes the macro list to dbFile() (nothing at all while no path is
+  // known), replacing the old file only once the new one is complete, then
+  // runs getEvents. create_ODB defines the macro file's types in the
+  // database of the running save; the result of the index request.
+  virtual void load_ODB();
+  virtual int save_ODB();
+  virtual int create_ODB();
+
+  // Puts a new macro, made from the macro in work's name, description and
+  // flag and the event list's elements, in place of the selected macro; the
+  // new macro becomes the macro in work (no notification). Raises
+  // IInvalidRequest when there is no macro in work and
+  // IPositionInvalidException when no macro is selected, changing nothing.
+  virtual void updatetCompositeEvent();
+  // Start-up: with exactly one command-line argument, takes it as the path,
+  // shows it and loads it; 0.
+  virtual int initializeObjects();
+
+  // The macro-file path; null while none is known.
+  virtual const char* dbFile() const { return dbFile_.get(); }
+  // Keeps a copy of `path` (null: no path). No notification.
+  virtual tVBMacroMgrCore& setDbFile(const char* path);
+
+  // The pop-up menus' commands: they do nothing; 0.
+  virtual int copyMacro() { return 0; }
+  virtual int cutMacro() { return 0; }
+  virtual int pasteMacro() { return 0; }
+  virtual int pasteMicro() { return 0; }
+  virtual int cutMicro() { return 0; }
+  virtual int copyMicro() { return 0; }
+
+private:
+  class DatabaseScope;
+
+  void keep(tEvent* object);
+  void makeRoomInPool();
+  template <class T, class... A>
+  T* make(A&&... args) {
+    auto owned = std::make_unique<T>(std::forward<A>(args)...);
+    T* object = owned.get();
+    makeRoomInPool();
+    pooled_.insert(object);
+    pool_.push_back(std::move(owned));
+    return object;
+  }
+
+  static unsigned long selectedPosition(const tVBListView* view);
+  static void refresh(tVBListView* view);
+  bool isInMacroList(const tCompositeEvent* macro) const;
+  void report(const IString& reason);
+
+  // The steps of the store that touch the file.
+  void storeMacros(database& db);
+  bool writeMacroFile(database& db, const char* path, IString& reason);
+  void readMacros(database& db);
+
+  IVSequence<tCompositeEvent*> macroList_;
+  IVSequence<tEvent*> eventList_;
+  tCompositeEvent* activeCompositeEvent_ = nullptr;
+  tEvent* activeEvent_ = nullptr;
+  database* dataBase_ = nullptr;  // only while a load or a save runs
+  std::unique_ptr<char[]> dbFile_;
+
+  tVBListView* macrosView_ = nullptr;
+  tVBListView* eventsView_ = nullptr;
+  tVBTextView* fileField_ = nullptr;
+  tVBMacroFileReport* report_ = nullptr;
+
+  std::vector<std::unique_ptr<tEvent>> pool_;
+  std::unordered_set<const tEvent*> pooled_;
+};

@@ -1,0 +1,476 @@
+// The macro store: the macro list written to the macro file and read back.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <typeinfo>
+
+#include "MacroMgrFixture.hpp"
+#include "odb/DATABASE.hpp"
+
+namespace {
+
+class Store : public MacroMgrTest {};
+
+// What a list of macros holds, for comparing a loaded list with a saved one.
+std::vector<MacroTexts> contentOf(tVBMacroMgrCore& mgr) {
+  std::vector<MacroTexts> out;
+  for (unsigned long p = 1; p <= mgr.macroList().numberOfElements(); ++p) {
+    tCompositeEvent& m = *mgr.macroList().elementAtPosition(p);
+    out.push_back({m.getName().str(), m.getDescription().str(), m.onlyInstance, textsOf(m)});
+  }
+  return out;
+}
+
+void expectSameContent(const std::vector<MacroTexts>& got, const std::vector<MacroTexts>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("macro " + std::to_string(i + 1));
+    EXPECT_EQ(got[i].name, want[i].name);
+    EXPECT_EQ(got[i].description, want[i].description);
+    EXPECT_EQ(got[i].onlyInstance, want[i].onlyInstance);
+    EXPECT_EQ(got[i].events, want[i].events);
+  }
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(Store, SavesTheExampleMacroFileByteForByte) {
+  ScratchDir dir;
+  const std::string path = dir.file("example.odb");
+  tCompositeEvent* macro = mgr.adopt(new tCompositeEvent());  // "unknown", "Life of Pooh.", flag set
+  macro->registerEvent(*mgr.adopt(new tEvent()));
+  mgr.macroList().addAsLast(macro);
+  macros.selected = 1;
+  mgr.setDbFile(path.c_str());
+
+  EXPECT_EQ(mgr.save_ODB(), 0);
+
+  const std::string expected =
+      "Odb_Version_0.1_Database_file DavErudaz 10 5\n"
+      "Type Usertypes Props /Props Index /Index\n"
+      "Type Event Subtype_of Usertypes Props Description 3 Data 3 Name 3 Type 3 /Props Index /Index\n"
+      "Type CompositeEvent Subtype_of Event Props OnlyInstance 0 Event_Collection 5 /Props Index Name /Index\n"
+      "/Database Objects Type Event Instance 4 /Instance\n"
+      "Type CompositeEvent Instance 3 /Instance\n"
+      "/Objects Objects Type Event Instance 4 Description 3 \n"
+      "No description\n"
+      "Data 3 \n"
+      "No data.\n"
+      "Name 3 \n"
+      "New Event.\n"
+      "Type 3 \n"
+      "tEvent\n"
+      "/Instance\n"
+      "Type CompositeEvent Instance 3 OnlyInstance 0 1 Event_Collection 5 4 { 4 }\n"
+      "Description 3 \n"
+      "Life of Pooh.\n"
+      "Data 3 \n"
+      "\n"
+      "Name 3 \n"
+      "unknown\n"
+      "Type 3 \n"
+      "\n"
+      "/Instance\n"
+      "/Objects ";
+  EXPECT_EQ(readFile(path), expected);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"example.odb"}) << "no temporary file is left";
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_EQ(mgr.activeCompositeEvent(), macro) << "the save ends with getEvents";
+  EXPECT_EQ(mgr.eventList().numberOfElements(), 1u);
+}
+
+TEST_F(Store, SaveAndLoadGiveBackEveryMacroAndEventInOrder) {
+  std::vector<MacroTexts> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back(sample("M" + std::to_string(i), i % 3));
+  const std::string longName(300, 'n');
+  struct Case {
+    const char* what;
+    std::vector<MacroTexts> macros;
+  };
+  const Case cases[] = {
+      {"no macros", {}},
+      {"a macro without events", {sample("solo", 0)}},
+      {"flags 0 and 1", {sample("cleared", 1, false), sample("set", 1, true)}},
+      {"type names",
+       {{"kinds",
+         "all kinds",
+         true,
+         {{"r", "script.cmd a b", "tRexx", "x"},
+          {"i", "prog.exe", "tIndependExe", "x"},
+          {"s", "prog.exe /w", "tSequenceExe", "x"},
+          {"e", "No data.", "tEvent", "x"},
+          {"none", "d", "", "x"}}}}},
+      {"empty and padded texts", {{"", "", false, {{"", "", "", ""}, {"  padded ", " d ", " t", "desc  "}}}}},
+      {"line breaks",
+       {{"multi", "line 1\nline 2\n", true, {{"ev", "a\nb", "tRexx", "first\r\nsecond\n\nthird"}}},
+        {"after", "plain", true, {}}}},
+      {"a 300-character name", {{longName, std::string(1000, 'd'), true, {{longName, "d", "t", longName}}}}},
+      {"five events in order", {sample("five", 5)}},
+      {"twelve macros in order", twelve},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir.file("macros.odb");
+    Session saving;
+    std::vector<tCompositeEvent*> saved;
+    for (const MacroTexts& m : c.macros) saved.push_back(saving.appendMacro(m));
+    saving.macros.selected = c.macros.empty() ? 0 : 1;
+    saving.mgr.setDbFile(path.c_str());
+    EXPECT_EQ(Session::asConnection([&] { saving.mgr.save_ODB(); }), !c.macros.empty());
+
+    Session loading;
+    loading.macros.selected = 1;
+    loading.mgr.setDbFile(path.c_str());
+    EXPECT_EQ(Session::asConnection([&] { loading.mgr.load_ODB(); }), !c.macros.empty());
+
+    expectSameContent(contentOf(loading.mgr), c.macros);
+    for (unsigned long p = 1; p <= loading.mgr.macroList().numberOfElements(); ++p) {
+      tCompositeEvent* m = loading.macroAt(p);
+      EXPECT_NE(m, saved[p - 1]) << "a load makes new objects";
+      for (tEvent* e : m->events()) EXPECT_EQ(typeid(*e), typeid(tEvent)) << "events come back as plain events";
+    }
+    EXPECT_TRUE(saving.report.failures.empty());
+    EXPECT_TRUE(loading.report.failures.empty());
+
+    // Saving what was loaded writes the very same file.
+    const std::string again = dir.file("again.odb");
+    loading.mgr.setDbFile(again.c_str());
+    Session::asConnection([&] { loading.mgr.save_ODB(); });
+    EXPECT_EQ(readFile(again), readFile(path));
+  }
+}
+
+TEST_F(Store, LoadReplacesTheListsAndClearsTheMacroInWork) {
+  ScratchDir dir;
+  const std::string path = dir.file("m.odb");
+  appendMacro(sample("A", 2));
+  appendMacro(sample("B", 1));
+  macros.selected = 1;
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+
+  // Nothing selected after the load: the lists hold the file's macros, the
+  // macro in work is cleared and the event list stays empty.
+  tCompositeEvent* before = appendMacro(sample("C", 0));
+  mgr.setActiveCompositeEvent(before);
+  macros.selected = 0;
+  recorder.ids.clear();
+  const int macroRefreshes = macros.refreshes;
+  EXPECT_THROW(mgr.load_ODB(), IPositionInvalidException);
+  EXPECT_EQ(mgr.activeCompositeEvent(), nullptr);
+  EXPECT_EQ(mgr.macroList().numberOfElements(), 2u);
+  EXPECT_EQ(mgr.eventList().numberOfElements(), 0u);
+  EXPECT_GT(macros.refreshes, macroRefreshes);
+  EXPECT_TRUE(recorder.ids.empty());
+
+  macros.selected = 2;
+  mgr.load_ODB();
+  EXPECT_EQ(mgr.activeCompositeEvent(), macroAt(2));
+  EXPECT_EQ(mgr.activeCompositeEvent()->getName(), "B");
+  EXPECT_EQ(mgr.eventList().numberOfElements(), 1u);
+}
+
+TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
+  ScratchDir dir;
+  // A complete file of three macros to cut short.
+  const std::string whole = dir.file("whole.odb");
+  {
+    Session s;
+    for (const char* name : {"M1", "M2", "M3"}) s.appendMacro(sample(name, 2));
+    s.macros.selected = 1;
+    s.mgr.setDbFile(whole.c_str());
+    s.mgr.save_ODB();
+  }
+  const std::string content = readFile(whole);
+  std::filesystem::create_directory(dir.file("folder"));
+
+  struct Case {
+    const char* what;
+    std::string name;
+    const char* content;  // null: leave the path as it is
+    std::size_t truncateAt;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"no file yet", "new.odb", nullptr, 0, false},
+      {"not a database file", "text.odb", "hello, world\n", 0, true},
+      {"an empty file", "empty.odb", "", 0, true},
+      {"a directory", "folder", nullptr, 0, true},
+      {"a file cut after its types", "types.odb", "", content.find("/Database"), true},
+      {"a file cut in the middle", "half.odb", "", content.size() / 2, true},
+      {"a file cut before its end", "end.odb", "", content.size() - 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(c.name);
+    if (c.content) writeFile(path, c.truncateAt ? content.substr(0, c.truncateAt) : std::string(c.content));
+    Session s;
+    s.appendMacro(sample("old", 1));
+    s.macros.selected = 1;
+    s.mgr.getEvents();
+    s.mgr.setDbFile(path.c_str());
+
+    Session::asConnection([&] { s.mgr.load_ODB(); });
+
+    EXPECT_LE(s.mgr.macroList().numberOfElements(), 3u);
+    for (unsigned long p = 1; p <= s.mgr.macroList().numberOfElements(); ++p)
+      EXPECT_NE(s.macroAt(p)->getName(), "old");
+    EXPECT_STREQ(s.mgr.dbFile(), path.c_str());
+    if (c.reported) {
+      ASSERT_EQ(s.report.failures.size(), 1u);
+      EXPECT_EQ(s.report.failures[0].path, path);
+      EXPECT_FALSE(s.report.failures[0].reason.empty());
+    } else {
+      EXPECT_TRUE(s.report.failures.empty());
+      EXPECT_EQ(s.mgr.macroList().numberOfElements(), 0u);
+      EXPECT_FALSE(std::filesystem::exists(path)) << "a load creates nothing";
+    }
+  }
+}
+
+TEST_F(Store, UnreadableValuesGiveEmptyTextsNoEventsAndASetFlag) {
+  ScratchDir dir;
+  // Files of other shapes than the macro store writes: properties missing or
+  // of another kind.
+  struct Case {
+    const char* what;
+    std::function<void(database&)> build;
+    std::vector<MacroTexts> want;
+  };
+  const Case cases[] = {
+      {"macro properties missing or of another kind",
+       [](database& db) {
+         db.create_type("Event");
+         db.add_property("Event", "Description", ODB_LONG);
+         db.create_type("CompositeEvent", "Event");
+         db.add_property("CompositeEvent", "Event_Collection", ODB_LONG);
+         db.add_property("CompositeEvent", "OnlyInstance", ODB_STRING);
+         object* m = db.create_instance("CompositeEvent");
+         db.setproperty_value(m, "Description", static_cast<odb_long>(7));
+         db.setproperty_value(m, "Event_Collection", static_cast<odb_long>(3));
+         db.setproperty_value(m, "OnlyInstance", "0");
+       },
+       {{"", "", true, {}}}},
+      {"event properties missing or of another kind",
+       [](database& db) {
+         db.create_type("Event");
+         db.add_property("Event", "Name", ODB_STRING);
+         db.add_property("Event", "Data", ODB_LONG);
+         db.create_type("CompositeEvent", "Event");
+         db.add_property("CompositeEvent", "Event_Collection", ODB_SET);
+         object* m = db.create_instance("CompositeEvent");
+         db.setproperty_value(m, "Name", "macro");
+         collection* set = db.create_collection(ODB_OBJECT);
+         for (const char* name : {"e1", "e2"}) {
+           object* e = db.create_instance("Event");
+           db.setproperty_value(e, "Name", name);
+           db.collection_insert(set, e);
+         }
+         db.setproperty_value(m, "Event_Collection", set);
+       },
+       {{"macro", "", true, {{"e1", "", "", ""}, {"e2", "", "", ""}}}}},
+      {"a set of strings in place of the events",
+       [](database& db) {
+         db.create_type("Event");
+         db.create_type("CompositeEvent", "Event");
+         db.add_property("CompositeEvent", "Event_Collection", ODB_SET);
+         db.add_property("CompositeEvent", "OnlyInstance", ODB_LONG);
+         object* m = db.create_instance("CompositeEvent");
+         collection* set = db.create_collection(ODB_STRING);
+         db.collection_insert(set, db.getstring("not an event"));
+         db.setproperty_value(m, "Event_Collection", set);
+         db.setproperty_value(m, "OnlyInstance", static_cast<odb_long>(7));
+       },
+       {{"", "", true, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("odd.odb");
+    {
+      database db("DavErudaz");
+      c.build(db);
+      ASSERT_EQ(db.save_database(path.c_str()), 1);
+    }
+    Session s;
+    s.macros.selected = 1;
+    s.mgr.setDbFile(path.c_str());
+    s.mgr.load_ODB();
+    expectSameContent(contentOf(s.mgr), c.want);
+    EXPECT_TRUE(s.report.failures.empty());
+  }
+}
+
+TEST_F(Store, SaveWithoutAPathChangesNothing) {
+  appendMacro(sample("M", 1));
+  macros.selected = 1;
+  tEvent* stale = newEvent("stale");
+  mgr.eventList().addAsLast(stale);
+
+  EXPECT_EQ(mgr.save_ODB(), 0);
+
+  EXPECT_EQ(eventListElements(), std::vector<tEvent*>{stale}) << "no closing getEvents";
+  EXPECT_EQ(mgr.activeCompositeEvent(), nullptr);
+  EXPECT_EQ(mgr.dbFile(), nullptr);
+  EXPECT_TRUE(report.failures.empty());
+}
+
+// A save that cannot be completed keeps the old file as it was, leaves no
+// temporary file behind and is reported.
+class FailedSave : public Store {
+protected:
+  void SetUp() override {
+    appendMacro(sample("M", 3));
+    macros.selected = 1;
+  }
+  void expectReported(const std::string& path) {
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].path, path);
+    EXPECT_FALSE(report.failures[0].reason.empty());
+  }
+  ScratchDir dir;
+};
+
+TEST_F(FailedSave, IntoAMissingDirectory) {
+  const std::string path = dir.file("missing/m.odb");
+  mgr.setDbFile(path.c_str());
+  EXPECT_EQ(mgr.save_ODB(), 0) << "the closing getEvents still runs";
+  expectReported(path);
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(FailedSave, OverADirectory) {
+  const std::string path = dir.file("folder");
+  std::filesystem::create_directory(path);
+  writeFile(dir.file("folder/inside"), "x");
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+  expectReported(path);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
+  EXPECT_EQ(readFile(dir.file("folder/inside")), "x");
+}
+
+TEST_F(FailedSave, IntoAReadOnlyDirectory) {
+  const std::string path = dir.file("m.odb");
+  writeFile(path, "the old macro file");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(dir.path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write into any directory";
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+  expectReported(path);
+  EXPECT_EQ(readFile(path), "the old macro file");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
+}
+
+TEST_F(FailedSave, WhenTheWriteRunsOutOfRoom) {
+  // The file-size limit makes every write past 64 bytes fail, also for root.
+  const std::string path = dir.file("m.odb");
+  writeFile(path, "the old macro file");
+  rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+
+  expectReported(path);
+  EXPECT_EQ(readFile(path), "the old macro file");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
+}
+
+TEST_F(Store, ASaveReplacesTheOldFileWithANewOneOfMode0600) {
+  ScratchDir dir;
+  const std::string path = dir.file("m.odb");
+  writeFile(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  appendMacro(sample("M", 1));
+  macros.selected = 1;
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_EQ(readFile(path).rfind("Odb_Version_0.1_Database_file DavErudaz 10 ", 0), 0u);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
+}
+
+// After an event Edit, an event Del or a macro Edit the selected macro is
+// rebuilt; an event added next must land in that macro and in the file.
+TEST_F(Store, AnEventAddedAfterAnEditOrDelIsShownAndSaved) {
+  struct Road {
+    const char* what;
+    std::function<void(Session&)> run;
+    const char* macroName;  // of the selected macro afterwards
+    std::size_t eventsBefore;  // in that macro before the new event
+  };
+  const Road roads[] = {
+      {"event Edit",
+       [](Session& s) {
+         s.events.selected = 2;
+         s.mgr.setActiveEvent(s.eventAt(2));
+         s.mgr.setActiveEvent(s.newEvent("edited"));
+         s.mgr.editMicroEvent();
+       },
+       "M2", 3},
+      {"event Del",
+       [](Session& s) {
+         s.events.selected = 1;
+         s.mgr.eventList().removeAtPosition(1);
+         s.mgr.delMicroEvent();
+       },
+       "M2", 2},
+      {"macro Edit",
+       [](Session& s) {
+         s.mgr.setActiveCompositeEvent(s.macroAt(2));
+         s.mgr.setActiveCompositeEvent(s.newMacro({"renamed", "new text", true, {}}));
+         s.mgr.updatetCompositeEvent();
+       },
+       "renamed", 3},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    ScratchDir dir;
+    const std::string path = dir.file("m.odb");
+    Session s;
+    s.appendMacro(sample("M1", 2));
+    s.appendMacro(sample("M2", 3));
+    s.appendMacro(sample("M3", 1));
+    s.macros.selected = 2;
+    s.mgr.getEvents();
+    road.run(s);
+
+    // event New, OK
+    tEvent* added = s.newEvent("brand new");
+    s.mgr.setActiveEvent(added);
+    EXPECT_EQ(s.mgr.addMicroEvent(), 0);
+
+    tCompositeEvent* selected = s.macroAt(2);
+    EXPECT_EQ(selected->getName(), road.macroName);
+    ASSERT_EQ(selected->numberOfEvents(), road.eventsBefore + 1);
+    EXPECT_EQ(selected->events().back(), added);
+    EXPECT_EQ(s.eventAt(road.eventsBefore + 1)->getName(), "brand new");
+
+    s.mgr.setDbFile(path.c_str());
+    s.mgr.save_ODB();
+    Session loaded;
+    loaded.macros.selected = 2;
+    loaded.mgr.setDbFile(path.c_str());
+    loaded.mgr.load_ODB();
+    ASSERT_EQ(loaded.mgr.macroList().numberOfElements(), 3u);
+    EXPECT_EQ(textsOf(*loaded.macroAt(2)), textsOf(*selected));
+    EXPECT_EQ(loaded.eventAt(road.eventsBefore + 1)->getName(), "brand new");
+  }
+}
+
+}  // namespace
