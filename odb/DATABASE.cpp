@@ -64,11 +64,7 @@ int database::set_tablesize(int n)
 
 const char* database::getstring(const char* s)
 {
-    if (!s)
-        return nullptr;
-    if (const char* found = strtbl_->get(s))
-        return found;
-    return strtbl_->put(s);
+    return strtbl_->intern(s);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // once, so equal texts are one pointer.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "odb/LSTRLST.hpp"
 #include "odb/ODBDEFS.hpp"
@@ -21,6 +22,8 @@ public:
     const char* get(const char* s) const;
     // Stores a copy of s (no lookup first) and returns the copy.
     const char* put(const char* s);
+    // get, and put when absent, with one lookup: the one copy of s.
+    const char* intern(const char* s);
 
     int getsize() const { return size_; }
     // Head node of bucket i (chain order: first string in, then newest first).
@@ -30,6 +33,14 @@ private:
     int size_ = 0;
     linked_stringlist* buckets_ = nullptr;
     odb_arena* mem_ = nullptr;
-    // Lookup by content; the chains keep the order.
-    std::unordered_map<std::string_view, const char*> find_;
+    // Lookup by content (open addressing, linear probing over a power-of-two
+    // array); the chains keep the order.
+    struct slot {
+        std::size_t hash = 0;
+        const char* str = nullptr;
+    };
+    std::size_t probe(std::string_view text, std::size_t hash) const;
+    void remember(const char* copy, std::size_t hash, std::size_t at);
+    std::vector<slot> slots_;
+    std::size_t used_ = 0;
 };
