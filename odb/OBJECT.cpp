@@ -50,9 +50,13 @@ property_value* object::putprop(property_value* p)
 property_value* object::getpropertynamed(const char* name)
 {
     database* db = db_of(this);
-    const char* n = db ? db->getstring(name) : name;
+    return cellnamed(db ? db->getstring(name) : name);
+}
+
+property_value* object::cellnamed(const char* interned) const
+{
     for (property_value* p = properties_; p; p = p->nextproperty())
-        if (p->getname() == n)
+        if (p->getname() == interned)
             return p;
     return nullptr;
 }

@@ -23,6 +23,9 @@ public:
     property_value* putprop(property_value* p);
     // Interns the name; the first cell of that name, or null.
     property_value* getpropertynamed(const char* name);
+    // The first cell whose name is this interned pointer, without interning;
+    // null when there is none.
+    property_value* cellnamed(const char* interned) const;
 
     // Stores the value when the cell's kind matches and re-files the object
     // in an index of that property. The cell, or null when there is none.
@@ -57,3 +60,10 @@ protected:
     odb_long loadedoid_ = -1;
     bool discarded_ = false;
 };
+
+// The cell of o named by an interned name; null for a null object or name, or
+// when o has no such cell.
+inline property_value* odb_cell_of(const object* o, const char* interned)
+{
+    return o && interned ? o->cellnamed(interned) : nullptr;
+}

@@ -13,18 +13,6 @@
 
 namespace {
 
-// The cell of an object named by an interned name (names compare by
-// pointer), or null when the object has none.
-property_value* cell_of(const object* o, const char* name)
-{
-    if (!o || !name)
-        return nullptr;
-    for (property_value* p = o->getprops(); p; p = p->nextproperty())
-        if (p->getname() == name)
-            return p;
-    return nullptr;
-}
-
 bool is_equal_op(const char* op) { return op && std::strcmp(op, "=") == 0; }
 
 // A text interned through the database of t (unchanged without one).
@@ -180,7 +168,7 @@ namespace {
 // that such a stream yields nothing.
 int kind_of(type* t, const char* prop)
 {
-    property_value* c = cell_of(t, prop);
+    property_value* c = odb_cell_of(t, prop);
     return c ? c->gettype() : ODB_NOVALUE;
 }
 
@@ -283,7 +271,7 @@ object* query_stream::filtered(Test test, Move move)
             o = scan();
         if (!o)
             return nullptr;
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && test(c))
             return o;
         o = scan();
@@ -530,7 +518,7 @@ query_stream* database::open_stream(const char* tname, const char* prop, const c
     type* t = gettypenamed(n);
     if (!t)
         return nullptr;
-    if (std::strcmp(p, "OID") != 0 && !cell_of(t, p))
+    if (std::strcmp(p, "OID") != 0 && !odb_cell_of(t, p))
         return nullptr;
     return t->open(p, o, v);
 }
@@ -543,7 +531,7 @@ query_stream* database::open_stream(const char* tname, const char* prop, const c
     const char* p = getstring(prop);
     const char* o = op ? getstring(op) : nullptr;
     type* t = gettypenamed(n);
-    if (!t || !cell_of(t, p))
+    if (!t || !odb_cell_of(t, p))
         return nullptr;
     return t->open(p, o, v);
 }
@@ -556,7 +544,7 @@ query_stream* database::open_stream(const char* tname, const char* prop, const c
     const char* p = getstring(prop);
     const char* val = value ? getstring(value) : nullptr;
     type* t = gettypenamed(n);
-    if (!t || !cell_of(t, p))
+    if (!t || !odb_cell_of(t, p))
         return nullptr;
     return t->open(p, val);
 }
@@ -568,7 +556,7 @@ query_stream* database::open_stream(const char* tname, const char* prop, object*
     const char* n = getstring(tname);
     const char* p = getstring(prop);
     type* t = gettypenamed(n);
-    if (!t || !cell_of(t, p))
+    if (!t || !odb_cell_of(t, p))
         return nullptr;
     return t->open(p, value);
 }

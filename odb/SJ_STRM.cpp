@@ -10,17 +10,6 @@
 #include "odb/S_STREAM.hpp"
 #include "odb/TYPE.hpp"
 
-namespace {
-property_value* cell_of(const object* o, const char* name)
-{
-    if (!o || !name)
-        return nullptr;
-    for (property_value* p = o->getprops(); p; p = p->nextproperty())
-        if (p->getname() == name)
-            return p;
-    return nullptr;
-}
-}  // namespace
 
 semi_join_stream::semi_join_stream(query_stream* left, const char* lprop, query_stream* right, const char* rprop)
 {
@@ -31,8 +20,8 @@ semi_join_stream::semi_join_stream(query_stream* left, const char* lprop, query_
     right_ = right;
     // The kind of the left property when the right property has the same
     // kind; otherwise object references are compared.
-    property_value* lc = cell_of(currtype_, prop_);
-    property_value* rc = right ? cell_of(right->get_currtype(), rprop_) : nullptr;
+    property_value* lc = odb_cell_of(currtype_, prop_);
+    property_value* rc = right ? odb_cell_of(right->get_currtype(), rprop_) : nullptr;
     set_datatype(lc && rc && lc->gettype() == rc->gettype() ? lc->gettype() : ODB_OBJECT);
 }
 
@@ -110,8 +99,8 @@ object* join(query_stream* left, query_stream* right, object*& current, Partners
 object* semi_join_stream::getint()
 {
     return join(left_, right_, currobj_, [this](object* l, object* r) {
-        property_value* a = cell_of(l, prop_);
-        property_value* b = cell_of(r, rprop_);
+        property_value* a = odb_cell_of(l, prop_);
+        property_value* b = odb_cell_of(r, rprop_);
         return a && b && a->getintval() == b->getintval();
     });
 }
@@ -119,8 +108,8 @@ object* semi_join_stream::getint()
 object* semi_join_stream::getreal()
 {
     return join(left_, right_, currobj_, [this](object* l, object* r) {
-        property_value* a = cell_of(l, prop_);
-        property_value* b = cell_of(r, rprop_);
+        property_value* a = odb_cell_of(l, prop_);
+        property_value* b = odb_cell_of(r, rprop_);
         return a && b && a->getrealval() == b->getrealval();
     });
 }
@@ -128,8 +117,8 @@ object* semi_join_stream::getreal()
 object* semi_join_stream::getcharstring()
 {
     return join(left_, right_, currobj_, [this](object* l, object* r) {
-        property_value* a = cell_of(l, prop_);
-        property_value* b = cell_of(r, rprop_);
+        property_value* a = odb_cell_of(l, prop_);
+        property_value* b = odb_cell_of(r, rprop_);
         return a && b && a->getcharstringval() == b->getcharstringval();
     });
 }
@@ -139,8 +128,8 @@ object* semi_join_stream::getcharstring()
 object* semi_join_stream::getobj()
 {
     return join(left_, right_, currobj_, [this](object* l, object* r) {
-        property_value* a = cell_of(l, prop_);
-        property_value* b = cell_of(r, rprop_);
+        property_value* a = odb_cell_of(l, prop_);
+        property_value* b = odb_cell_of(r, rprop_);
         return a && b && a->getelem() == b->getelem();
     });
 }
@@ -149,7 +138,7 @@ object* semi_join_stream::getobj()
 object* semi_join_stream::getobjspecial()
 {
     return join(left_, right_, currobj_, [this](object* l, object* r) {
-        property_value* a = cell_of(l, prop_);
+        property_value* a = odb_cell_of(l, prop_);
         return a && a->getelem() == r;
     });
 }
@@ -189,7 +178,7 @@ query_stream* database::semi_join(query_stream* left, const char* lprop, query_s
     const char* rp = rprop ? getstring(rprop) : nullptr;
     if (!left || !right || !left->get_currtype() || !right->get_currtype())
         return nullptr;
-    if (!cell_of(left->get_currtype(), lp) || !cell_of(right->get_currtype(), rp))
+    if (!odb_cell_of(left->get_currtype(), lp) || !odb_cell_of(right->get_currtype(), rp))
         return nullptr;
     std::vector<query_stream*> lefts, rights;
     collect(left, lefts);

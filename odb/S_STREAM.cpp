@@ -8,17 +8,6 @@
 #include "odb/PROPVAL.hpp"
 #include "odb/TYPE.hpp"
 
-namespace {
-property_value* cell_of(const object* o, const char* name)
-{
-    if (!o || !name)
-        return nullptr;
-    for (property_value* p = o->getprops(); p; p = p->nextproperty())
-        if (p->getname() == name)
-            return p;
-    return nullptr;
-}
-}  // namespace
 
 // Takes the input's type, the property (interned) and its kind; a type
 // without the property gives a kind that selects nothing.
@@ -27,7 +16,7 @@ void select_stream::bind(query_stream* in, const char* prop)
     input_ = in;
     set_currtype(in ? in->get_currtype() : nullptr);
     set_prop(prop);
-    property_value* c = cell_of(currtype_, prop_);
+    property_value* c = odb_cell_of(currtype_, prop_);
     set_datatype(c ? c->gettype() : ODB_NOVALUE);
 }
 
@@ -96,7 +85,7 @@ object* select_stream::getint()
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && eval_op(op_, c->getintval(), intval_) == 1)
             return o;
     }
@@ -108,7 +97,7 @@ object* select_stream::getreal()
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && eval_op(op_, c->getrealval(), realval_) == 1)
             return o;
     }
@@ -120,7 +109,7 @@ object* select_stream::getcharstring()
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && c->getcharstringval() == charstringval_)
             return o;
     }
@@ -132,7 +121,7 @@ object* select_stream::getobj()
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && c->getelem() == objval_)
             return o;
     }
@@ -144,7 +133,7 @@ object* select_stream::getset()
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
-        property_value* c = cell_of(o, prop_);
+        property_value* c = odb_cell_of(o, prop_);
         if (c && evalsetexpr(c->getsetval()) >= 1)
             return o;
     }
@@ -197,7 +186,7 @@ query_stream* query_stream::open_select_stream(const char* prop, collection* val
 namespace {
 bool selectable(query_stream* in, const char* prop)
 {
-    return in && in->get_currtype() && cell_of(in->get_currtype(), prop);
+    return in && in->get_currtype() && odb_cell_of(in->get_currtype(), prop);
 }
 }  // namespace
 
