@@ -425,9 +425,21 @@ int type::remove_all_references_to(object* o)
         // be reading, so collect the objects first and change them afterwards.
         found.clear();
         query_stream refs;
-        refs.begin(this, n, o);
-        while (object* x = refs.get())
-            found.push_back(x);
+        if (kind == ODB_OBJECT) {
+            refs.begin(this, n, o);
+            while (object* x = refs.get())
+                found.push_back(x);
+        } else {
+            // An index on a set property files an object by its whole set,
+            // never by one element, so its bucket for o need not hold the
+            // sets that contain o: every extent is read and each set asked.
+            refs.begin(this);
+            while (object* x = refs.get()) {
+                property_value* c = odb_cell_of(x, n);
+                if (c && c->getsetval() && c->getsetval()->member(o) == 1)
+                    found.push_back(x);
+            }
+        }
         for (object* x : found) {
             if (kind == ODB_OBJECT) {
                 x->setproperty_value(n, static_cast<object*>(nullptr));

@@ -415,3 +415,30 @@ TEST(PropsReferences, PropertiesOwnedHigherUpAreClearedOnce)
     EXPECT_EQ(db.getproperty_value(b, "Any", &r), 1);
     EXPECT_EQ(r, nullptr);
 }
+
+TEST(PropsReferences, SetsAreSearchedWholeEvenUnderAnIndexOnTheSetProperty)
+{
+    // An index on a set property (a database file may name one) files each
+    // holder by its whole set; the holders of x must still all be found.
+    database db;
+    db.create_type("Target");
+    db.create_type("Holder");
+    db.add_property("Holder", "Members", ODB_SET);
+    object* x = db.create_instance("Target");
+    object* y = db.create_instance("Target");
+    std::vector<collection*> sets;
+    for (int i = 0; i < 10; ++i) {
+        object* h = db.create_instance("Holder");
+        collection* s = db.create_collection(ODB_OBJECT);
+        db.collection_insert(s, x);
+        db.collection_insert(s, y);
+        db.setproperty_value(h, "Members", s);
+        sets.push_back(s);
+    }
+    ASSERT_EQ(db.gettypenamed("Holder")->build_index("Members"), 1);
+    ASSERT_EQ(db.delete_object(x), 1);
+    for (collection* s : sets) {
+        EXPECT_EQ(s->member(x), -1);
+        EXPECT_EQ(s->member(y), 1);
+    }
+}
