@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -52,6 +53,20 @@ std::string directoryOf(const char* path) {
   if (!slash) return ".";
   if (slash == path) return "/";
   return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// The file that a save replaces: the file a symbolic link names, so that the
+// link stays and keeps leading to the macro file; any other path as it is.
+std::string fileToReplace(const char* path) {
+  struct stat status {};
+  if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (char* resolved = ::realpath(path, nullptr)) {
+      std::string target(resolved);
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
 }
 
 }  // namespace
@@ -265,11 +280,12 @@ void tVBMacroMgrCore::storeMacros(database& db) {
   }
 }
 
-// Writes the database to a new file beside `path` and puts it in place of
-// the old file only when it is complete; otherwise the old file stays as it
-// was and the new one goes.
+// Writes the database to a new file beside the file at `path` and puts it in
+// place of the old file only when it is complete; otherwise the old file
+// stays as it was and the new one goes.
 bool tVBMacroMgrCore::writeMacroFile(database& db, const char* path, IString& reason) {
-  std::string temporary = directoryOf(path) + "/.macrofile-XXXXXX";
+  const std::string destination = fileToReplace(path);
+  std::string temporary = directoryOf(destination.c_str()) + "/.macrofile-XXXXXX";
   FileHandle created(::mkstemp(temporary.data()));  // mode 0600
   if (created.get() < 0) {
     reason = "The macro file could not be created: " + systemReason(errno);
@@ -288,7 +304,7 @@ bool tVBMacroMgrCore::writeMacroFile(database& db, const char* path, IString& re
     if (written.get() < 0 || ::fsync(written.get()) != 0)
       return discard("The macro file could not be written: " + systemReason(errno));
   }
-  if (::rename(temporary.c_str(), path) != 0)
+  if (::rename(temporary.c_str(), destination.c_str()) != 0)
     return discard("The macro file could not be replaced: " + systemReason(errno));
   return true;
 }

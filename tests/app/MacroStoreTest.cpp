@@ -405,6 +405,55 @@ TEST_F(Store, ASaveReplacesTheOldFileWithANewOneOfMode0600) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
 }
 
+// A bare file name is saved in the working directory, its temporary file
+// beside it.
+TEST_F(Store, ASaveToABareFileNameStaysInTheWorkingDirectory) {
+  ScratchDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  appendMacro(sample("M", 2));
+  macros.selected = 1;
+  mgr.setDbFile("bare.odb");
+  mgr.save_ODB();
+  Session loaded;
+  loaded.macros.selected = 1;
+  loaded.mgr.setDbFile("bare.odb");
+  loaded.mgr.load_ODB();
+  std::filesystem::current_path(before);
+
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"bare.odb"});
+  ASSERT_EQ(loaded.mgr.macroList().numberOfElements(), 1u);
+  EXPECT_EQ(textsOf(*loaded.macroAt(1)), textsOf(*macroAt(1)));
+}
+
+// A macro file reached through a symbolic link is saved into the file the
+// link names; the link stays, and a load through it reads what was saved.
+TEST_F(Store, ASaveThroughASymbolicLinkReplacesTheLinkedFile) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  const std::string target = dir.file("real/m.odb");
+  const std::string link = dir.file("link.odb");
+  writeFile(target, "the old macro file");
+  std::filesystem::create_symlink("real/m.odb", link);
+  appendMacro(sample("M", 2));
+  macros.selected = 1;
+  mgr.setDbFile(link.c_str());
+
+  mgr.save_ODB();
+
+  EXPECT_TRUE(report.failures.empty());
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "real/m.odb");
+  EXPECT_EQ(readFile(target).rfind("Odb_Version_0.1_Database_file DavErudaz 10 ", 0), 0u);
+  EXPECT_EQ(modeOf(target), 0600u);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.odb", "real"}));
+  std::vector<std::string> inReal;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("real")))
+    inReal.push_back(e.path().filename().string());
+  EXPECT_EQ(inReal, std::vector<std::string>{"m.odb"});
+}
+
 // After an event Edit, an event Del or a macro Edit the selected macro is
 // rebuilt; an event added next must land in that macro and in the file.
 TEST_F(Store, AnEventAddedAfterAnEditOrDelIsShownAndSaved) {
