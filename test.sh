@@ -16,10 +16,11 @@ run_build() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 }
 
+# Tests need no optimisation; unoptimised builds compile much faster.
 echo "== plain build"
-run_build build
+run_build build -DCMAKE_BUILD_TYPE=Debug
 echo "== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1 run_build build-asan -DDAV_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDAV_SANITIZE=ON
 if [ -x tools/fuzz.sh ]; then
   echo "== fuzzing"
   tools/fuzz.sh
