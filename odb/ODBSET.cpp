@@ -77,13 +77,14 @@ bool collection::reaches(const collection* s) const
     while (!todo.empty()) {
         const collection* set = todo.back();
         todo.pop_back();
-        if (set == s)
-            return true;
-        if (set->kind_ != ODB_SET)
-            continue;
-        for (const collection* n = set; n && n->empty_ != 1; n = n->next_)
-            if (n->setval_ && seen.insert(n->setval_).second)
+        // Any node of a chain counts, also one behind the first or the empty
+        // one that ends it: an insert there would put the set inside itself.
+        for (const collection* n = set; n; n = n->next_) {
+            if (n == s)
+                return true;
+            if (n->kind_ == ODB_SET && n->empty_ != 1 && n->setval_ && seen.insert(n->setval_).second)
                 todo.push_back(n->setval_);
+        }
     }
     return false;
 }

@@ -52,7 +52,7 @@ public:
     collection* getsetval() const { return setval_; }
     collection* getnext() const { return next_; }
 
-    // True when s is this set or is reachable through its nested sets.
+    // True when s is a node of this set or of a set nested in it, at any depth.
     bool reaches(const collection* s) const;
 
     // Database file.

@@ -33,6 +33,8 @@ stringtable::stringtable(int n, odb_arena* mem) : size_(n), mem_(mem)
 
 int stringtable::hashfn(const char* s) const
 {
+    if (size_ <= 0 || !s)
+        return 0;  // a table without buckets: no remainder to take
     odb_long sum = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
         sum = odb_wrap_add(sum, *p);

@@ -4,6 +4,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "odb/DATABASE.hpp"
 #include "odb/OBJECT.hpp"
 #include "odb/ODBSET.hpp"
 
@@ -249,6 +250,21 @@ TEST_F(Set, ASetNeverContainsItself)
     EXPECT_EQ(d.insert(&c), 1);
     EXPECT_EQ(d.insert(static_cast<collection*>(nullptr)), 1);
     EXPECT_EQ(d.insert(&a), 1);
+
+    // Nor through an insert into a node behind the first one, which a walk
+    // with getnext hands out: the set would then hold itself.
+    database db;
+    collection* x = db.create_collection(ODB_SET);
+    collection* y = db.create_collection(ODB_SET);
+    ASSERT_EQ(db.collection_insert(x, db.create_collection(ODB_LONG)), 1);
+    ASSERT_EQ(db.collection_insert(x, db.create_collection(ODB_LONG)), 1);
+    collection* second = x->getnext();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(db.collection_insert(second, x), -1);
+    ASSERT_EQ(db.collection_insert(y, x), 1);  // y holds x
+    EXPECT_EQ(db.collection_insert(second, y), -1);
+    EXPECT_EQ(second->getnext(), nullptr);  // nothing was stored
+    EXPECT_GE(db.new_table(10)->hashfn(x), 0);  // and hashing x ends
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ TEST_F(StrTbl, AbsentTextIsNotFound)
     stringtable none;
     EXPECT_EQ(none.getsize(), 0);
     EXPECT_EQ(none.get("x"), nullptr);
+    EXPECT_EQ(none.hashfn("x"), 0);
+    EXPECT_EQ(none.put("x"), nullptr);
+    EXPECT_EQ(none.intern("x"), nullptr);
 }
 
 TEST(StrTblDatabase, NullInternsToNullAndLookupsKeepTheirNames)
