@@ -366,7 +366,9 @@ private:
     load_budget budget_;
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
-    // Stored type name -> type; null marks a name held by two types.
+    bool schema_read_ = false;   // "/Database" reached: no more types
+    // Stored type name -> type; null marks a name held by two types, until
+    // the schema is read and the tree walk has answered for it once.
     std::unordered_map<std::string, type*> names_;
     // Types in each type's subtree, itself included.
     std::unordered_map<type*, long long> subtree_;
@@ -392,8 +394,14 @@ type* file_loader::lookup(const std::string& name)
     auto it = names_.find(name);
     if (it == names_.end()) return nullptr;
     if (it->second) return it->second;
-    charge(ntypes_ + 1, 0);
-    return db_->gettypenamed(name.c_str());
+    // A stored name that two types hold: the type the tree walk meets first.
+    if (!charge(ntypes_ + 1, 0)) return nullptr;
+    type* t = db_->gettypenamed(name.c_str());
+    // Once the schema is read no type is made any more, so the answer stays:
+    // the object sections, which may name the type again and again, walk
+    // the tree once.
+    if (schema_read_) it->second = t;
+    return t;
 }
 
 type* file_loader::make_type(const std::string& name, type* super)
@@ -636,6 +644,7 @@ int file_loader::run()
     if (!rd_.token(tok_) || !parse_long(tok_, next) || next < 0) return -1;
 
     if (!types()) return -1;
+    schema_read_ = true;
 
     load_table lt(next);
     if (!rd_.token(tok_)) return 1;  // the schema alone
