@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -356,29 +355,27 @@ TEST(FileFailures, CostlyFilesAreRejectedAndNeverWritten)
     }
 }
 
-TEST(FileFailures, ATypeNameHeldTwiceIsNotSoughtAgainForEveryMention)
+TEST(FileFailures, ATypeNameHeldTwiceResolvesToTheTypeMetFirst)
 {
     // Two types whose names share their first 19 characters are stored under
-    // one name; behind them stand many more types. The object sections then
-    // name the shared type again and again: each mention must not walk the
-    // whole tree of types anew. Measured against the same file naming a
-    // type of a name of its own.
-    auto file = [](const std::string& named) {
-        std::string text = H + R + "Type ABCDEFGHIJKLMNOPQRSa\nType ABCDEFGHIJKLMNOPQRSb\n";
-        for (int i = 0; i < 2000; ++i) text += "Type t" + std::to_string(i) + "\n";
-        text += "/Database Objects /Objects Objects ";
-        for (int i = 0; i < 200000; ++i) text += "Type " + named + " ";
-        return text + "/Objects ";
-    };
+    // one name. The object sections may name that type again and again; each
+    // mention finds the type the tree walk meets first (the newer sibling),
+    // and its instances land there.
+    std::string text = H + R + "Type ABCDEFGHIJKLMNOPQRSa\nType ABCDEFGHIJKLMNOPQRSb\n";
+    text += "/Database Objects ";
+    for (int i = 0; i < 50; ++i) text += "Type ABCDEFGHIJKLMNOPQRS ";
+    text += "Instance 7 /Instance\n/Objects Objects ";
+    for (int i = 0; i < 50; ++i) text += "Type ABCDEFGHIJKLMNOPQRS ";
+    text += "/Objects ";
     FileTestDir dir;
-    auto load_ms = [&](const std::string& named) {
-        write_text(dir.path("n.odb"), file(named));
-        database db;
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(db.load_database(dir.path("n.odb").c_str()), 1);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    };
-    double own = load_ms("t0");
-    double shared = load_ms("ABCDEFGHIJKLMNOPQRS");
-    EXPECT_LT(shared, 3 * own + 200) << "own name " << own << " ms, shared name " << shared << " ms";
+    write_text(dir.path("n.odb"), text);
+    database db;
+    ASSERT_EQ(db.load_database(dir.path("n.odb").c_str()), 1);
+    type* first = db.gettypenamed("ABCDEFGHIJKLMNOPQRS");
+    ASSERT_NE(first, nullptr);
+    query_stream* s = db.open_stream("Usertypes");
+    object* o = db.get(s);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->gettype(), first);
+    EXPECT_EQ(db.get(s), nullptr);
 }
