@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "odb/DATABASE.hpp"
+#include "tests/odb/OdbHelpers.hpp"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-Names cells(const object* o)
-{
-    Names out;
-    for (property_value* p = o->getprops(); p; p = p->nextproperty())
-        out.emplace_back(p->getname());
-    return out;
-}
 
 struct ObjectCells : ::testing::Test {
     database db;

@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "odb/DATABASE.hpp"
+#include "tests/odb/OdbHelpers.hpp"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-Names cells(const object* o)
-{
-    Names out;
-    for (property_value* p = o->getprops(); p; p = p->nextproperty())
-        out.emplace_back(p->getname());
-    return out;
-}
 
-std::vector<object*> read_all(database& db, query_stream* s)
-{
-    std::vector<object*> out;
-    while (object* o = db.get(s))
-        out.push_back(o);
-    return out;
-}
 
 int occurrences(table* t, object* o)
 {
@@ -137,8 +124,8 @@ TEST(PropsDeletion, OwnPropertyLeavesEveryInstanceAndItsIndex)
     // An index over instances of which some lack the cell passes them over.
     db.setproperty_value(b2, "P", 4);
     ASSERT_EQ(db.create_index("B", "P"), 1);
-    EXPECT_EQ(read_all(db, db.open_stream("B", "P", "=", 4)), std::vector<object*>{b2});
-    EXPECT_EQ(read_all(db, db.open_stream("B", "P", "<", 10)), std::vector<object*>{b2});
+    EXPECT_EQ(drain(db, db.open_stream("B", "P", "=", 4)), std::vector<object*>{b2});
+    EXPECT_EQ(drain(db, db.open_stream("B", "P", "<", 10)), std::vector<object*>{b2});
     EXPECT_EQ(occurrences(db.gettypenamed("B")->getindexes()->tbl, b), 0);
     // Storing into an object that lacks the property stays refused.
     EXPECT_EQ(db.setproperty_value(c, "P", 1), -1);
@@ -196,12 +183,12 @@ TEST(PropsIndexes, ThreeLevelsMadeAndDroppedTogether)
     EXPECT_STREQ(d->getindexes()->name, "Name");
     EXPECT_NE(d->getindexes()->tbl, db.gettypenamed("B")->getindexes()->tbl);
 
-    EXPECT_EQ(read_all(db, db.open_stream("A", "Name", "x")), (std::vector<object*>{a, c}));
+    EXPECT_EQ(drain(db, db.open_stream("A", "Name", "x")), (std::vector<object*>{a, c}));
     EXPECT_EQ(db.drop_index("A", "Name"), 1);
     for (const char* t : {"A", "B", "C", "D"})
         EXPECT_EQ(db.gettypenamed(t)->getindexes(), nullptr) << t;
     EXPECT_EQ(db.drop_index("A", "Name"), -1);
-    EXPECT_EQ(read_all(db, db.open_stream("A", "Name", "x")), (std::vector<object*>{a, c}));
+    EXPECT_EQ(drain(db, db.open_stream("A", "Name", "x")), (std::vector<object*>{a, c}));
 
     // Indexing a subtype only reaches downwards.
     ASSERT_EQ(db.create_index("B", "Name"), 1);
@@ -255,27 +242,27 @@ TEST(PropsIndexes, StoredValuesMoveTheObjectInsideItsIndex)
 
     // Not in an index until the property is stored.
     EXPECT_EQ(occurrences(names, o), 0);
-    EXPECT_TRUE(read_all(db, db.open_stream("T", "N", "=", 0)).empty());
+    EXPECT_TRUE(drain(db, db.open_stream("T", "N", "=", 0)).empty());
 
     db.setproperty_value(o, "Name", "abc");  // bucket 4
     db.setproperty_value(o, "Name", "abd");  // bucket 5
     EXPECT_EQ(occurrences(names, o), 1);
     EXPECT_EQ(names->bucket(5)->elem(), o);
-    EXPECT_TRUE(read_all(db, db.open_stream("T", "Name", "abc")).empty());
-    EXPECT_EQ(read_all(db, db.open_stream("T", "Name", "abd")), std::vector<object*>{o});
+    EXPECT_TRUE(drain(db, db.open_stream("T", "Name", "abc")).empty());
+    EXPECT_EQ(drain(db, db.open_stream("T", "Name", "abd")), std::vector<object*>{o});
 
     // Values sharing a bucket, and a negative one.
     object* p = db.create_instance("T");
     db.setproperty_value(o, "N", 13);
     db.setproperty_value(p, "N", 3);
-    EXPECT_EQ(read_all(db, db.open_stream("T", "N", "=", 3)), std::vector<object*>{p});
+    EXPECT_EQ(drain(db, db.open_stream("T", "N", "=", 3)), std::vector<object*>{p});
     db.setproperty_value(p, "N", -3);
     EXPECT_EQ(occurrences(longs, p), 1);
-    EXPECT_EQ(read_all(db, db.open_stream("T", "N", "=", -3)), std::vector<object*>{p});
-    EXPECT_TRUE(read_all(db, db.open_stream("T", "N", "=", 3)).empty());
+    EXPECT_EQ(drain(db, db.open_stream("T", "N", "=", -3)), std::vector<object*>{p});
+    EXPECT_TRUE(drain(db, db.open_stream("T", "N", "=", 3)).empty());
     // Storing a value of the wrong kind moves nothing.
     db.setproperty_value(p, "N", "text");
-    EXPECT_EQ(read_all(db, db.open_stream("T", "N", "=", -3)), std::vector<object*>{p});
+    EXPECT_EQ(drain(db, db.open_stream("T", "N", "=", -3)), std::vector<object*>{p});
 
     // A deleted object leaves every index.
     EXPECT_EQ(db.delete_object(o), 1);
@@ -297,7 +284,7 @@ TEST(PropsIndexes, ExistingInstancesArePutInWhenTheIndexIsBuilt)
     table* idx = db.gettypenamed("T")->getindexes()->tbl;
     for (object* o : objs)
         EXPECT_EQ(occurrences(idx, o), 1);
-    EXPECT_EQ(read_all(db, db.open_stream("T", "N", "=", 2)).size(), 5u);
+    EXPECT_EQ(drain(db, db.open_stream("T", "N", "=", 2)).size(), 5u);
     EXPECT_EQ(db.gettypenamed("T")->insertintoallindex(objs[0]), 1);
     EXPECT_EQ(occurrences(idx, objs[0]), 2);
 }
@@ -372,7 +359,7 @@ TEST(PropsReferences, ClearingReFilesObjectsInTheIndexBeingRead)
         holders.push_back(db.create_instance(i % 3 ? "Holder" : "SubHolder"));
         db.setproperty_value(holders.back(), "Ref", x);
     }
-    ASSERT_EQ(read_all(db, db.open_stream("Holder", "Ref", x)).size(), holders.size());
+    ASSERT_EQ(drain(db, db.open_stream("Holder", "Ref", x)).size(), holders.size());
 
     ASSERT_EQ(db.delete_object(x), 1);
     for (object* h : holders) {
@@ -380,9 +367,9 @@ TEST(PropsReferences, ClearingReFilesObjectsInTheIndexBeingRead)
         EXPECT_EQ(db.getproperty_value(h, "Ref", &r), 1);
         EXPECT_EQ(r, nullptr);
     }
-    EXPECT_TRUE(read_all(db, db.open_stream("Holder", "Ref", x)).empty());
+    EXPECT_TRUE(drain(db, db.open_stream("Holder", "Ref", x)).empty());
     object* none = nullptr;
-    auto cleared = read_all(db, db.open_stream("Holder", "Ref", none));
+    auto cleared = drain(db, db.open_stream("Holder", "Ref", none));
     EXPECT_EQ(cleared.size(), holders.size());
     for (const char* t : {"Holder", "SubHolder"}) {
         table* idx = db.gettypenamed(t)->getindexes()->tbl;

@@ -4,7 +4,7 @@
 
 #include "odb/DATABASE.hpp"
 #include "odb/S_STREAM.hpp"
-#include "tests/odb/StreamHelpers.hpp"
+#include "tests/odb/OdbHelpers.hpp"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -9,7 +9,7 @@
 #include "odb/DATABASE.hpp"
 #include "odb/ODBSET.hpp"
 #include "odb/PROPVAL.hpp"
-#include "tests/odb/StreamHelpers.hpp"
+#include "tests/odb/OdbHelpers.hpp"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

@@ -1,6 +1,7 @@
-// Small helpers shared by the stream tests.
+// Small helpers shared by the object database tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "odb/DATABASE.hpp"
@@ -36,4 +37,13 @@ inline odb_long long_of(database& db, object* o, const char* prop)
     odb_long v = -999;
     db.getproperty_value(o, prop, &v);
     return v;
+}
+
+// The names of an object's cells, in chain order.
+inline std::vector<std::string> cells(const object* o)
+{
+    std::vector<std::string> out;
+    for (property_value* p = o->getprops(); p; p = p->nextproperty())
+        out.emplace_back(p->getname());
+    return out;
 }
