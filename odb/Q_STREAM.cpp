@@ -175,6 +175,16 @@ int kind_of(type* t, const char* prop)
 table* index_of(type* t, const char* prop) { return (t && prop) ? t->getindexnamed(prop) : nullptr; }
 }  // namespace
 
+bool query_stream::start_filtered(type* t, const char* prop)
+{
+    start(t);
+    if (!t)
+        return false;
+    set_prop(prop);
+    set_datatype(kind_of(t, prop_));
+    return true;
+}
+
 void query_stream::begin(type* t)
 {
     start(t);
@@ -183,11 +193,8 @@ void query_stream::begin(type* t)
 
 void query_stream::begin(type* t, const char* prop, const char* op, odb_long value)
 {
-    start(t);
-    if (!t)
+    if (!start_filtered(t, prop))
         return;
-    set_prop(prop);
-    set_datatype(kind_of(t, prop_));
     set_intval(value);
     set_operator(intern(t, op));
     open_index_or_extent(t, is_equal_op(op_) ? index_of(t, prop_) : nullptr, value);
@@ -195,11 +202,8 @@ void query_stream::begin(type* t, const char* prop, const char* op, odb_long val
 
 void query_stream::begin(type* t, const char* prop, const char* op, float value)
 {
-    start(t);
-    if (!t)
+    if (!start_filtered(t, prop))
         return;
-    set_prop(prop);
-    set_datatype(kind_of(t, prop_));
     set_realval(value);
     set_operator(intern(t, op));
     open_index_or_extent(t, is_equal_op(op_) ? index_of(t, prop_) : nullptr, value);
@@ -207,33 +211,24 @@ void query_stream::begin(type* t, const char* prop, const char* op, float value)
 
 void query_stream::begin(type* t, const char* prop, const char* value)
 {
-    start(t);
-    if (!t)
+    if (!start_filtered(t, prop))
         return;
-    set_prop(prop);
-    set_datatype(kind_of(t, prop_));
     set_charstringval(value);
     open_index_or_extent(t, index_of(t, prop_), charstringval_);
 }
 
 void query_stream::begin(type* t, const char* prop, object* value)
 {
-    start(t);
-    if (!t)
+    if (!start_filtered(t, prop))
         return;
-    set_prop(prop);
-    set_datatype(kind_of(t, prop_));
     set_objval(value);
     open_index_or_extent(t, index_of(t, prop_), value);
 }
 
 void query_stream::begin(type* t, const char* prop, collection* value)
 {
-    start(t);
-    if (!t)
+    if (!start_filtered(t, prop))
         return;
-    set_prop(prop);
-    set_datatype(kind_of(t, prop_));
     set_setval(value);
     open_index_or_extent(t, index_of(t, prop_), value);
 }

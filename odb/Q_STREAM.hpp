@@ -97,6 +97,8 @@ public:
 protected:
     // Fields back to those of a new stream, over t and its range.
     void start(type* t);
+    // start, then the property (interned) and its kind; false without a type.
+    bool start_filtered(type* t, const char* prop);
     // The next object of the open scan, or null when there is none.
     object* scan();
     // Moves the range position one node on; false at the range end and at
