@@ -16,13 +16,8 @@ using namespace wintest;
 
 namespace {
 
-struct Buttons : testing::Test {
-  Buttons() {
-    frame.setClient(&client);
-    EXPECT_TRUE(showActive(frame));
-  }
-  IFrameWindow frame{1400, nullptr, nullptr, IRectangle(IPoint(0, 200), ISize(400, 300))};
-  ICanvas client{IFrameWindow::clientId, &frame, &frame};
+struct Buttons : testing::Test, ShownFrame {
+  Buttons() : ShownFrame(1400, IRectangle(IPoint(0, 200), ISize(400, 300))) { EXPECT_TRUE(shown); }
   IRectangle at(int row) { return IRectangle(IPoint(10, 10 + 35 * row), ISize(120, 30)); }
 };
 

@@ -15,13 +15,8 @@ using namespace wintest;
 
 namespace {
 
-struct Controls : testing::Test {
-  Controls() {
-    frame.setClient(&client);
-    EXPECT_TRUE(showActive(frame));
-  }
-  IFrameWindow frame{1500, nullptr, nullptr, IRectangle(IPoint(0, 200), ISize(400, 400))};
-  ICanvas client{IFrameWindow::clientId, &frame, &frame};
+struct Controls : testing::Test, ShownFrame {
+  Controls() : ShownFrame(1500, IRectangle(IPoint(0, 200), ISize(400, 400))) { EXPECT_TRUE(shown); }
   IRectangle at(int row, int height = 30) { return IRectangle(IPoint(10, 10 + 80 * row), ISize(200, height)); }
   IWindowStyle tab(IWindowStyle s) { return s | IControl::tabStop; }
 };

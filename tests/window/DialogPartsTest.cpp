@@ -122,11 +122,8 @@ TEST(MessageBox, TheRealBoxOffersTheButtonsOfItsStyle) {
   }
 }
 
-struct Fly : testing::Test {
-  Fly() {
-    frame.setClient(&client);
-    EXPECT_TRUE(showActive(frame));
-  }
+struct Fly : testing::Test, ShownFrame {
+  Fly() : ShownFrame(15000, IRectangle(IPoint(0, 200), ISize(300, 200))) { EXPECT_TRUE(shown); }
   // Moves the pointer onto `control` and waits longer than the delay.
   IString hover(IWindow& control) {
     QEvent enter(QEvent::Enter);
@@ -138,8 +135,6 @@ struct Fly : testing::Test {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(widgetOf(control), &leave);
   }
-  IFrameWindow frame{15000, nullptr, nullptr, IRectangle(IPoint(0, 200), ISize(300, 200))};
-  ICanvas client{IFrameWindow::clientId, &frame, &frame};
   IPushButton newMacro{15005, &client, &client, IRectangle(IPoint(10, 10), ISize(80, 30))};
   IEntryField field{15012, &client, &client, IRectangle(IPoint(10, 60), ISize(150, 25))};
   IVBFlyText fly{&frame};

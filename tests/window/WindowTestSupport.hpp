@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/ICanvas.hpp"
 #include "platform/window/IFrameWindow.hpp"
 #include "platform/window/IMessageBox.hpp"
 #include "platform/window/IVBFileDialog.hpp"
@@ -92,5 +93,18 @@ inline bool showActive(IFrameWindow& frame) {
   w->activateWindow();
   return QTest::qWaitForWindowActive(w);
 }
+
+// A frame with a plain canvas as its client, shown and active (`shown`
+// tells whether it became active).
+struct ShownFrame {
+  ShownFrame(unsigned long id, const IRectangle& rect)
+      : frame(id, nullptr, nullptr, rect), client(IFrameWindow::clientId, &frame, &frame) {
+    frame.setClient(&client);
+    shown = showActive(frame);
+  }
+  IFrameWindow frame;
+  ICanvas client;
+  bool shown = false;
+};
 
 }  // namespace wintest
