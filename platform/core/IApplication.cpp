@@ -19,3 +19,32 @@ IString IApplication::argv(int n) const {
     throw IInvalidRequest("There is no command-line argument " + std::to_string(n) + ".");
   return IString(args_[static_cast<std::size_t>(n)]);
 }
+
+IApplication& IApplication::setMessageLoop(MessageLoop* loop) {
+  loop_ = loop;
+  return *this;
+}
+
+int IApplication::run() {
+  if (exitPending_) {
+    exitPending_ = false;
+    return exitCode_;
+  }
+  if (!loop_ || running_) return 0;
+  running_ = true;
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } guard{running_};
+  return loop_->run();
+}
+
+IApplication& IApplication::exit(int code) {
+  if (running_ && loop_) {
+    loop_->quit(code);
+  } else {
+    exitPending_ = true;
+    exitCode_ = code;
+  }
+  return *this;
+}

@@ -13,6 +13,7 @@
 //   notification of the notifiers it observes.
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/IString.hpp"
@@ -59,12 +60,35 @@ public:
   template <class T>
   T* asPointerTo() const { return static_cast<T*>(asPointer()); }
 
+  // A pointer kept together with its type. Objects with several or virtual
+  // bases have a different address under each base, so a pointer must be
+  // read back as exactly the type it was stored as: typedPointer<T>() gives
+  // the pointer only when it was stored by typed<T>() (const and volatile
+  // aside), null otherwise.
+  template <class T>
+  static IEventData typed(T* pointer) {
+    IEventData data(const_cast<void*>(static_cast<const volatile void*>(pointer)));
+    data.typeTag_ = &TypeTag<std::remove_cv_t<T>>::tag;
+    return data;
+  }
+  template <class T>
+  T* typedPointer() const {
+    if (kind_ != Kind::pointer || typeTag_ != &TypeTag<std::remove_cv_t<T>>::tag) return nullptr;
+    return static_cast<T*>(pointer_);
+  }
+
   bool operator==(const IEventData& other) const;
 
 private:
+  template <class T>
+  struct TypeTag {
+    static inline const char tag = 0;
+  };
+
   Kind kind_ = Kind::empty;
   long number_ = 0;
   void* pointer_ = nullptr;
+  const char* typeTag_ = nullptr;
 };
 
 class INotificationEvent {
