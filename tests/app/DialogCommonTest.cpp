@@ -25,7 +25,7 @@ struct FlyText {
 struct EventDialog {
   using Dialog = Event;
   static constexpr unsigned long newId = 15017, editId = 15045;
-  static constexpr unsigned long name = 2, ok = 9, cancel = 10;
+  static constexpr unsigned long name = 2, description = 4, ok = 9, cancel = 10;
   static constexpr const char* title = "Event Properties";
   static const INotificationId& okId() { return Event::pBOkButtonClickEvent; }
   static const INotificationId& readyId() { return Event::readyId; }
@@ -39,7 +39,7 @@ struct EventDialog {
 struct MacroDialog {
   using Dialog = tVBCompositeEvent;
   static constexpr unsigned long newId = 15034, editId = 15062;
-  static constexpr unsigned long name = 1, ok = 4, cancel = 5;
+  static constexpr unsigned long name = 1, description = 6, ok = 4, cancel = 5;
   static constexpr const char* title = "DavErudaz - Macro Event";
   static const INotificationId& okId() { return tVBCompositeEvent::okPBCompositeEventButtonClick; }
   static const INotificationId& readyId() { return tVBCompositeEvent::readyId; }
@@ -70,6 +70,22 @@ TYPED_TEST(Dialogs, OpenWithTheirTitleAndTheCaretInTheNameField) {
   // The main window gives the dialog the focus after it was made.
   this->dialog->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), this->widget(TypeParam::name));
+}
+
+// Texts beyond ASCII and over two lines pass unchanged; every build is a
+// new object and changes no field.
+TYPED_TEST(Dialogs, BuildANewObjectFromTheFieldsEachTime) {
+  setTextOf(this->widget(TypeParam::name), "Grüße €");
+  setTextOf(this->widget(TypeParam::description), "first line\nsecond line");
+  const std::unique_ptr<tEvent> first = TypeParam::build(*this->dialog);
+  const std::unique_ptr<tEvent> second = TypeParam::build(*this->dialog);
+  EXPECT_NE(first.get(), second.get());
+  for (const tEvent* e : {first.get(), second.get()}) {
+    EXPECT_EQ(e->getName(), "Grüße €");
+    EXPECT_EQ(e->getDescription(), "first line\nsecond line");
+  }
+  EXPECT_EQ(textOf(this->widget(TypeParam::name)), "Grüße €");
+  EXPECT_EQ(textOf(this->widget(TypeParam::description)), "first line\nsecond line");
 }
 
 // The main window's road: on OK it asks the dialog for a new object while

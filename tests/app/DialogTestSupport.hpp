@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,40 @@ inline std::string textOf(QWidget* w) {
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().toStdString();
   if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().toStdString();
   return "(no text)";
+}
+
+// Puts `text` into a line or multi-line field as the user would leave it.
+inline void setTextOf(QWidget* w, const char* text) {
+  const QString t = QString::fromUtf8(text);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(t);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(t);
+  } else if (auto* x = qobject_cast<QTextEdit*>(w)) {
+    x->setPlainText(t);
+  } else {
+    ADD_FAILURE() << "no text field";
+  }
+}
+
+// What a control of a dialog shows and how it takes part in the dialog.
+struct ControlState {
+  unsigned long n;  // the control's number: its identifier less the dialog's
+  const char* text;
+  bool tabStop, enabled, selected;
+};
+
+inline void expectControls(const IWindow& frame, std::initializer_list<ControlState> controls) {
+  for (const ControlState& c : controls) {
+    SCOPED_TRACE(c.n);
+    QWidget* w = control(frame, frame.id() + c.n);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(textOf(w), c.text);
+    EXPECT_EQ(w->focusPolicy() & Qt::TabFocus, c.tabStop ? Qt::TabFocus : 0);
+    EXPECT_EQ(w->isEnabled(), c.enabled);
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    EXPECT_EQ(b && b->isChecked(), c.selected);
+  }
 }
 
 // Shows the frame and waits until it is the active window, so that the

@@ -35,16 +35,6 @@ protected:
   QLineEdit* nameField() { return control<QLineEdit>(*dialog, kId + 2); }
   QLineEdit* resourceField() { return control<QLineEdit>(*dialog, kId + 6); }
   QAbstractButton* button(unsigned long n) { return control<QAbstractButton>(*dialog, kId + n); }
-  void setDescription(const char* text) {
-    QWidget* w = widget(4);
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-      p->setPlainText(QString::fromUtf8(text));
-    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
-      t->setPlainText(QString::fromUtf8(text));
-    } else {
-      ADD_FAILURE() << "the description field is no text field";
-    }
-  }
   Texts built() {
     std::unique_ptr<tEvent> e(dialog->buildEvent());
     return textsOf(*e);
@@ -52,30 +42,21 @@ protected:
 };
 
 TEST_F(EventDialogTest, FreshDialogShowsItsControlsAndBuildsAnIndependentEvent) {
-  const struct {
-    unsigned long n;
-    const char* text;
-    bool tabStop, enabled, selected;
-  } controls[] = {
-      {1, "Event Name", false, true, false},        {2, "", true, true, false},
-      {3, "Event Description", false, true, false}, {4, "", true, true, false},
-      {5, "Event Resource", false, true, false},    {6, "", true, true, false},
-      {7, "Browse", true, true, false},             {9, "OK", true, true, false},
-      {10, "Cancel", true, true, false},            {12, "Rexx", false, true, false},
-      {13, "Independent", false, true, true},       {14, "Sequential", false, true, false},
-      {15, "Wav", false, false, false},
-  };
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.n);
-    QWidget* w = widget(c.n);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(textOf(w), c.text);
-    EXPECT_EQ(w->focusPolicy() & Qt::TabFocus, c.tabStop ? Qt::TabFocus : 0);
-    EXPECT_EQ(w->isEnabled(), c.enabled);
-    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
-      EXPECT_EQ(b->isChecked(), c.selected);
-    }
-  }
+  expectControls(*dialog, {
+                              {1, "Event Name", false, true, false},
+                              {2, "", true, true, false},
+                              {3, "Event Description", false, true, false},
+                              {4, "", true, true, false},
+                              {5, "Event Resource", false, true, false},
+                              {6, "", true, true, false},
+                              {7, "Browse", true, true, false},
+                              {9, "OK", true, true, false},
+                              {10, "Cancel", true, true, false},
+                              {12, "Rexx", false, true, false},
+                              {13, "Independent", false, true, true},
+                              {14, "Sequential", false, true, false},
+                              {15, "Wav", false, false, false},
+                          });
   for (unsigned long canvas : {8ul, 11ul}) EXPECT_NE(widget(canvas), nullptr);
   EXPECT_NE(control(*dialog, IFrameWindow::clientId), nullptr);
   EXPECT_EQ(nameField()->maxLength(), 256);
@@ -85,23 +66,14 @@ TEST_F(EventDialogTest, FreshDialogShowsItsControlsAndBuildsAnIndependentEvent) 
   EXPECT_EQ(built(), (Texts{"", "", "tIndependExe", ""}));
 }
 
-// Four distinct texts, so a swapped argument shows; a path with two
-// parameters, a description of two lines and text beyond ASCII pass
-// unchanged, and building changes no field.
-TEST_F(EventDialogTest, BuildsANewEventFromTheFieldsEachTime) {
-  nameField()->setText(QString::fromUtf8("Grüße €"));
-  resourceField()->setText("/usr/bin/editor -n file.txt");
-  setDescription("first line\nsecond line");
+// Four distinct texts, so a swapped argument shows: a path with two
+// parameters stays the data.
+TEST_F(EventDialogTest, BuildsTheEventFromTheMatchingFields) {
+  setTextOf(nameField(), "name");
+  setTextOf(resourceField(), "/usr/bin/editor -n file.txt");
+  setTextOf(widget(4), "description");
   button(14)->click();
-  const Texts expected{"Grüße €", "/usr/bin/editor -n file.txt", "tSequenceExe", "first line\nsecond line"};
-
-  std::unique_ptr<tEvent> first(dialog->buildEvent());
-  std::unique_ptr<tEvent> second(dialog->buildEvent());
-  EXPECT_NE(first.get(), second.get());
-  EXPECT_EQ(textsOf(*first), expected);
-  EXPECT_EQ(textsOf(*second), expected);
-  EXPECT_EQ(nameField()->text(), QString::fromUtf8("Grüße €"));
-  EXPECT_EQ(textOf(widget(4)), "first line\nsecond line");
+  EXPECT_EQ(built(), (Texts{"name", "/usr/bin/editor -n file.txt", "tSequenceExe", "description"}));
 }
 
 TEST_F(EventDialogTest, AClickedKindButtonGivesItsTypeName) {

@@ -51,45 +51,20 @@ protected:
 };
 
 TEST_F(MacroDialogTest, FreshDialogShowsItsControlsAndBuildsAnEmptyMacro) {
-  const struct {
-    unsigned long n;
-    const char* text;
-    bool tabStop, enabled;
-  } controls[] = {
-      {1, "", true, true},      {2, "Description", false, true}, {4, "Ok", true, true},
-      {5, "Cancel", true, true}, {6, "", true, true},            {8, "Name", false, true},
-      {9, "Only Instance", true, false},
-  };
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.n);
-    QWidget* w = widget(c.n);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(textOf(w), c.text);
-    EXPECT_EQ(w->focusPolicy() & Qt::TabFocus, c.tabStop ? Qt::TabFocus : 0);
-    EXPECT_EQ(w->isEnabled(), c.enabled);
-  }
+  expectControls(*dialog, {
+                              {1, "", true, true, false},
+                              {2, "Description", false, true, false},
+                              {4, "Ok", true, true, false},
+                              {5, "Cancel", true, true, false},
+                              {6, "", true, true, false},
+                              {8, "Name", false, true, false},
+                              {9, "Only Instance", true, false, false},
+                          });
   for (unsigned long canvas : {3ul, 7ul}) EXPECT_NE(widget(canvas), nullptr);
-  EXPECT_FALSE(box()->isChecked());
   EXPECT_EQ(nameField()->maxLength(), 256);
   EXPECT_EQ(dialog->macro(), nullptr);
 
   EXPECT_EQ(built(), (MacroTexts{"", "", "N/A", "tCompositeEvent", true, 0}));
-}
-
-// Distinct texts, beyond ASCII and over two lines, pass unchanged; every
-// build is a new macro and changes no field.
-TEST_F(MacroDialogTest, BuildsANewMacroFromTheFieldsEachTime) {
-  tCompositeEvent source("Tägliche Arbeit", "first line\nsecond line");
-  dialog->setCompositeEvent(&source);
-  const MacroTexts expected{"Tägliche Arbeit", "first line\nsecond line", "N/A", "tCompositeEvent", true, 0};
-
-  std::unique_ptr<tCompositeEvent> first(dialog->buildComposite());
-  std::unique_ptr<tCompositeEvent> second(dialog->buildComposite());
-  EXPECT_NE(first.get(), second.get());
-  EXPECT_EQ(textsOf(*first), expected);
-  EXPECT_EQ(textsOf(*second), expected);
-  EXPECT_EQ(nameField()->text(), QString::fromUtf8("Tägliche Arbeit"));
-  EXPECT_EQ(textOf(widget(6)), "first line\nsecond line");
 }
 
 // The box is ticked exactly when the last macro that filled the dialog has
@@ -106,15 +81,15 @@ TEST_F(MacroDialogTest, TheOnlyInstanceBoxFollowsTheFlag) {
     dialog = makeDialog<tVBCompositeEvent>(kId);
     std::vector<std::unique_ptr<tCompositeEvent>> sources;
     for (bool flag : c.flagsSet) {
-      sources.push_back(std::make_unique<tCompositeEvent>("macro", "about it"));
+      sources.push_back(std::make_unique<tCompositeEvent>("Tägliche Arbeit", "about it"));
       sources.back()->onlyInstance = flag;
       sources.back()->registerEvent(member);
       dialog->setCompositeEvent(sources.back().get());
-      EXPECT_EQ(textsOf(*sources.back()), (MacroTexts{"macro", "about it", "N/A", "tCompositeEvent", flag, 1}));
+      EXPECT_EQ(textsOf(*sources.back()), (MacroTexts{"Tägliche Arbeit", "about it", "N/A", "tCompositeEvent", flag, 1}));
     }
     EXPECT_EQ(box()->isChecked(), c.ticked);
     EXPECT_FALSE(box()->isEnabled());
-    EXPECT_EQ(built(), (MacroTexts{"macro", "about it", "N/A", "tCompositeEvent", !c.ticked, 0}));
+    EXPECT_EQ(built(), (MacroTexts{"Tägliche Arbeit", "about it", "N/A", "tCompositeEvent", !c.ticked, 0}));
   }
 }
 
