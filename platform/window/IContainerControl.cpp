@@ -474,6 +474,11 @@ void IContainerControl::removeRecord(unsigned long position) {
   const int row = static_cast<int>(position - 1);
   {
     Impl::Changing changing(*cnr_);
+    // The view would select the next row in place of a removed current
+    // one; here a removed selection leaves nothing selected.
+    if (QTreeView* v = cnr_->view)
+      if (v->selectionModel()->currentIndex().row() == row)
+        v->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     if (cnr_->model) cnr_->model->beginRemoveRows(QModelIndex(), row, row);
     // The record goes after the view has let go of the row.
     std::unique_ptr<IContainerObject> gone = std::move(rows[position - 1].record);

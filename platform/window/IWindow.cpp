@@ -46,6 +46,8 @@ public:
 
   void place(QWidget* child, const IRectangle& rect) {
     const QRect r(rect.minX(), rect.minY(), rect.width(), rect.height());
+    // In place at once; the layout keeps it there from now on.
+    child->setGeometry(r.x(), parentWidget()->height() - (r.y() + r.height()), r.width(), r.height());
     for (Placed& p : items_)
       if (p.item->widget() == child) {
         p.rect = r;
@@ -83,10 +85,13 @@ public:
   }
   void setGeometry(const QRect& area) override {
     QLayout::setGeometry(area);
+    // The widgets get exactly their rectangles: no size policy shrinks or
+    // centres them, as a layout item would.
     for (const Placed& p : items_) {
       const QSize s = sizeOf(p);
-      p.item->setGeometry(QRect(area.x() + p.rect.x(), area.y() + area.height() - (p.rect.y() + s.height()), s.width(),
-                                s.height()));
+      if (QWidget* w = p.item->widget())
+        w->setGeometry(QRect(area.x() + p.rect.x(), area.y() + area.height() - (p.rect.y() + s.height()), s.width(),
+                             s.height()));
     }
   }
 
@@ -95,7 +100,17 @@ private:
     QLayoutItem* item;
     QRect rect;  // x, distance from the bottom, width, height
   };
-  static QSize sizeOf(const Placed& p) { return p.rect.size().expandedTo(p.item->minimumSize()); }
+  // The rectangle's size, or more where the widget needs more: its minimum
+  // size where one is set, else its own least size.
+  static QSize sizeOf(const Placed& p) {
+    const QWidget* w = p.item->widget();
+    if (!w) return p.rect.size();
+    const QSize set = w->minimumSize();
+    const QSize least = w->minimumSizeHint();
+    const QSize need(set.width() > 0 ? set.width() : std::max(0, least.width()),
+                     set.height() > 0 ? set.height() : std::max(0, least.height()));
+    return p.rect.size().expandedTo(need);
+  }
 
   std::vector<Placed> items_;
 };
