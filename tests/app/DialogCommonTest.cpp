@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +66,7 @@ TYPED_TEST_SUITE(Dialogs, DialogKinds);
 TYPED_TEST(Dialogs, OpenWithTheirTitleAndTheCaretInTheNameField) {
   EXPECT_EQ(this->dialog->title(), TypeParam::title);
   EXPECT_EQ(this->dialog->id(), TypeParam::newId);
-  showActive(*this->dialog);
+  ASSERT_TRUE(wintest::showActive(*this->dialog));
   // The main window gives the dialog the focus after it was made.
   this->dialog->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), this->widget(TypeParam::name));
@@ -92,11 +92,10 @@ TYPED_TEST(Dialogs, BuildANewObjectFromTheFieldsEachTime) {
 // the dialog is still shown; then the dialog closes and the modal display
 // returns. Once closed, the dialog stays silent.
 TYPED_TEST(Dialogs, OkAnnouncesWhileShownThenCloses) {
-  Listener window;
-  window.handleNotificationsFor(*this->dialog);
+  Heard window(*this->dialog);
   std::vector<bool> shownWhenHeard;
   std::vector<std::unique_ptr<tEvent>> built;
-  window.onNotification = [&](const INotificationEvent& e) {
+  window.onEvent = [&](const INotificationEvent& e) {
     if (!e.hasNotificationId(TypeParam::okId())) return;
     EXPECT_EQ(&e.notifier(), static_cast<INotifier*>(this->dialog.get()));
     shownWhenHeard.push_back(widgetOf(*this->dialog)->isVisible());
@@ -104,7 +103,7 @@ TYPED_TEST(Dialogs, OkAnnouncesWhileShownThenCloses) {
   };
   {
     ModalRunnerScope runner([&](IFrameWindow& frame) {
-      showActive(frame);
+      ASSERT_TRUE(wintest::showActive(frame));
       qobject_cast<QAbstractButton*>(this->widget(TypeParam::ok))->click();
     });
     this->dialog->showModally();
@@ -140,11 +139,10 @@ TYPED_TEST(Dialogs, CancelCloseAndEnterAnnounceNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     this->dialog = makeDialog<typename TypeParam::Dialog>(TypeParam::newId);
-    Listener window;
-    window.handleNotificationsFor(*this->dialog);
+    Heard window(*this->dialog);
     {
       ModalRunnerScope runner([&](IFrameWindow& frame) {
-        showActive(frame);
+        ASSERT_TRUE(wintest::showActive(frame));
         c.act(*this);
         if (!c.closes) {
           EXPECT_TRUE(widgetOf(frame)->isVisible());
@@ -165,7 +163,7 @@ TYPED_TEST(Dialogs, CancelCloseAndEnterAnnounceNothing) {
 // The dialog's own connection puts the caret into the name field on its
 // ready identifier, and only on that very constant.
 TYPED_TEST(Dialogs, ReactToTheirReadyIdentifierOnlyByIdentity) {
-  showActive(*this->dialog);
+  ASSERT_TRUE(wintest::showActive(*this->dialog));
   QWidget* other = this->widget(TypeParam::cancel);
   other->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), other);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the dialog tests: making a dialog as its factory does, finding
 // its controls' widgets by identifier, replacing the modal runner and the
-// file chooser, and hearing what the dialog announces.
+// file chooser.
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "platform/core/INotifier.hpp"
 #include "platform/window/IFrameWindow.hpp"
 #include "platform/window/IVBFileDialog.hpp"
 #include "platform/window/IWindow.hpp"
+#include "tests/window/WindowTestSupport.hpp"
+
+using wintest::Heard;
+using wintest::ModalRunnerScope;
+using wintest::widgetOf;
 
 // A dialog made, enabled and initialised as its factory makes it.
 template <class Dialog>
@@ -36,8 +38,6 @@ std::unique_ptr<Dialog> makeDialog(unsigned long id) {
   dialog->initializePart();
   return dialog;
 }
-
-inline QWidget* widgetOf(const IWindow& window) { return static_cast<QWidget*>(window.handle().asPointer()); }
 
 // The widget of the control with identifier `id` inside `frame`.
 inline QWidget* control(const IWindow& frame, unsigned long id) {
@@ -97,67 +97,13 @@ inline void expectControls(const IWindow& frame, std::initializer_list<ControlSt
   }
 }
 
-// Shows the frame and waits until it is the active window, so that the
-// input focus and key presses behave as for the user.
-inline void showActive(IFrameWindow& frame) {
-  frame.show();
-  QWidget* w = widgetOf(frame);
-  QApplication::setActiveWindow(w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// Replaces the modal runner for the life of the object.
-class ModalRunnerScope {
-public:
-  explicit ModalRunnerScope(IFrameWindow::ModalRunner runner)
-      : previous_(IFrameWindow::setModalRunner(std::move(runner))) {}
-  ~ModalRunnerScope() { IFrameWindow::setModalRunner(previous_); }
-  ModalRunnerScope(const ModalRunnerScope&) = delete;
-  ModalRunnerScope& operator=(const ModalRunnerScope&) = delete;
-
-private:
-  IFrameWindow::ModalRunner previous_;
-};
-
-// Replaces the file chooser for the life of the object: it answers OK with
-// `path`, or Cancel when `path` is null, and counts its uses.
-class ChooserScope {
-public:
-  explicit ChooserScope(const char* path)
-      : previous_(IVBFileDialog::setChooser([this, path](const IVBFileDialog::Request&, IString& chosen) {
-          ++uses;
-          if (!path) return false;
-          chosen = path;
-          return true;
-        })) {}
-  ~ChooserScope() { IVBFileDialog::setChooser(previous_); }
-  ChooserScope(const ChooserScope&) = delete;
-  ChooserScope& operator=(const ChooserScope&) = delete;
-
-  int uses = 0;
-
-private:
-  IVBFileDialog::Chooser previous_;
-};
-
-// Hears a dialog's announcements; `onNotification` runs inside each one.
-class Listener : public IObserver {
-public:
-  struct Heard {
-    const INotificationId* id;
-    INotifier* notifier;
+// A chooser that answers OK with `path`, or Cancel when `path` is null, and
+// counts its uses.
+inline IVBFileDialog::Chooser answering(const char* path, int& uses) {
+  return [path, &uses](const IVBFileDialog::Request&, IString& chosen) {
+    ++uses;
+    if (!path) return false;
+    chosen = path;
+    return true;
   };
-  std::vector<Heard> heard;
-  std::function<void(const INotificationEvent&)> onNotification;
-
-  IObserver& dispatchNotificationEvent(const INotificationEvent& event) override {
-    heard.push_back({event.notificationId(), &event.notifier()});
-    if (onNotification) onNotification(event);
-    return *this;
-  }
-  int count(const INotificationId& id) const {
-    int n = 0;
-    for (const Heard& h : heard) n += h.id == &id;
-    return n;
-  }
-};
+}

@@ -127,8 +127,7 @@ TEST_F(EventDialogTest, SetEventWithoutAnEventChangesNothing) {
 }
 
 TEST_F(EventDialogTest, NewMicroEventAnnouncesOnlyAChange) {
-  Listener listener;
-  listener.handleNotificationsFor(*dialog);
+  Heard listener(*dialog);
   tEvent event;
   dialog->setNewMicroEvent(nullptr);
   EXPECT_EQ(listener.count(Event::tellNewMicroEventId), 0);
@@ -136,7 +135,7 @@ TEST_F(EventDialogTest, NewMicroEventAnnouncesOnlyAChange) {
   dialog->setNewMicroEvent(&event);
   EXPECT_EQ(listener.count(Event::tellNewMicroEventId), 1);
   EXPECT_EQ(dialog->newMicroEvent(), &event);
-  EXPECT_EQ(listener.heard.size(), 1u);
+  EXPECT_EQ(listener.events.size(), 1u);
 }
 
 // The chosen file's path replaces the whole resource field, parameters
@@ -144,22 +143,24 @@ TEST_F(EventDialogTest, NewMicroEventAnnouncesOnlyAChange) {
 TEST_F(EventDialogTest, BrowseReplacesTheResourceWithTheChosenPath) {
   resourceField()->setText("/old/prog -a -b");
   {
-    ChooserScope chooser(nullptr);
+    int uses = 0;
+    wintest::ChooserScope chooser(answering(nullptr, uses));
     button(7)->click();
-    EXPECT_EQ(chooser.uses, 1);
+    EXPECT_EQ(uses, 1);
     EXPECT_EQ(resourceField()->text(), "/old/prog -a -b");
   }
   {
-    ChooserScope chooser("/opt/tools/new prog.cmd");
+    int uses = 0;
+    wintest::ChooserScope chooser(answering("/opt/tools/new prog.cmd", uses));
     button(7)->click();
-    EXPECT_EQ(chooser.uses, 1);
+    EXPECT_EQ(uses, 1);
     EXPECT_EQ(resourceField()->text(), "/opt/tools/new prog.cmd");
   }
   EXPECT_EQ(built().data, "/opt/tools/new prog.cmd");
 }
 
 TEST_F(EventDialogTest, TabIsTypedIntoTheDescription) {
-  showActive(*dialog);
+  ASSERT_TRUE(wintest::showActive(*dialog));
   QWidget* description = widget(4);
   description->setFocus();
   QTest::keyClicks(description, "a");

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -13,7 +12,6 @@
 
 #include "app/tVBCmpst.hpp"
 #include "platform/window/IButton.hpp"
-#include "platform/window/ICanvas.hpp"
 #include "tests/app/DialogTestSupport.hpp"
 
 namespace {
@@ -103,27 +101,24 @@ TEST_F(MacroDialogTest, UpdateFillsLikeSetAndNoMacroChangesNothing) {
 }
 
 TEST_F(MacroDialogTest, MacroAttributeAnnouncesOnlyAChange) {
-  Listener listener;
-  listener.handleNotificationsFor(*dialog);
+  Heard listener(*dialog);
   tCompositeEvent macro;
   dialog->setMacro(nullptr);
   dialog->setMacro(&macro);
   dialog->setMacro(&macro);
   EXPECT_EQ(listener.count(tVBCompositeEvent::macroId), 1);
-  EXPECT_EQ(listener.heard.size(), 1u);
+  EXPECT_EQ(listener.events.size(), 1u);
   EXPECT_EQ(dialog->macro(), &macro);
 }
 
 // A click on the box's indicator lands (an enabled box of the same kind
 // toggles) but changes nothing on the disabled box.
 TEST_F(MacroDialogTest, TheDisabledBoxIgnoresAClick) {
-  showActive(*dialog);
-  IFrameWindow frame(1, IWindow::desktopWindow());
-  ICanvas canvas(IFrameWindow::clientId, &frame, &frame);
-  frame.setClient(&canvas);
-  ICheckBox enabledBox(2, &canvas, &canvas);
+  ASSERT_TRUE(wintest::showActive(*dialog));
+  wintest::ShownFrame other(1, IRectangle(IPoint(0, 0), ISize(200, 100)));
+  ASSERT_TRUE(other.shown);
+  ICheckBox enabledBox(2, &other.client, &other.client);
   enabledBox.setText("Only Instance");
-  showActive(frame);
 
   auto clickIndicator = [](QAbstractButton* b) {
     QStyleOptionButton option;
@@ -131,7 +126,7 @@ TEST_F(MacroDialogTest, TheDisabledBoxIgnoresAClick) {
     const QRect indicator = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b);
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, indicator.center());
   };
-  auto* enabled = qobject_cast<QAbstractButton*>(control(frame, 2));
+  auto* enabled = qobject_cast<QAbstractButton*>(control(other.frame, 2));
   ASSERT_NE(enabled, nullptr);
   clickIndicator(enabled);
   EXPECT_TRUE(enabledBox.isSelected());
@@ -144,7 +139,7 @@ TEST_F(MacroDialogTest, TheDisabledBoxIgnoresAClick) {
 // Tab in the description moves on instead of being typed; a name typed up
 // to the field's limit moves on by itself.
 TEST_F(MacroDialogTest, TabAndAFullNameMoveTheFocusOn) {
-  showActive(*dialog);
+  ASSERT_TRUE(wintest::showActive(*dialog));
   QWidget* description = widget(6);
   description->setFocus();
   QTest::keyClicks(description, "a");
