@@ -359,7 +359,9 @@ IContainerControl::IContainerControl(unsigned long id, IWindow* parent, IWindow*
 IContainerControl::~IContainerControl() {
   announceDeletion();
   for (IContainerColumn* c : cnr_->columns) c->container_ = nullptr;
-  // The widget (with the model that reads the rows) goes before the rows.
+  // The widget (with the model that reads the rows) goes before the rows,
+  // and reports nothing as it goes.
+  ++cnr_->changing;
   delete cnr_->outer.data();
   for (Row& r : cnr_->rows) r.record->container_ = nullptr;
 }

@@ -22,6 +22,8 @@ namespace {
 
 // The dynamic property that leads from a widget to its window.
 constexpr const char* windowProperty = "dav.window";
+// On the widget of a window being destroyed: its events are nobody's.
+constexpr const char* goneProperty = "dav.gone";
 
 int desktopHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -212,6 +214,7 @@ void IWindowAccess::ensureApplication() {
 
 IWindow* IWindowAccess::windowOf(void* widget) {
   for (auto* w = static_cast<QObject*>(widget); w; w = w->parent()) {
+    if (w->property(goneProperty).toBool()) return nullptr;
     if (void* window = w->property(windowProperty).value<void*>()) return static_cast<IWindow*>(window);
     if (!w->isWidgetType() || static_cast<QWidget*>(w)->isWindow()) break;
   }
@@ -246,7 +249,6 @@ IWindow::IWindow() : window_(std::make_unique<Impl>()) {}
 
 IWindow::~IWindow() {
   announceDeletion();
-  window_->autoDelete = false;
   auto& pending = pendingDeletes();
   pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
   delete window_->widget.data();
@@ -295,6 +297,13 @@ void IWindow::initialize(IWindowHandle handle, unsigned long id, IWindow* parent
 void IWindow::announceDeletion() {
   if (window_->deletionAnnounced) return;
   window_->deletionAnnounced = true;
+  // From now on nothing Qt reports about the widget (a focus lost as it
+  // goes, its destruction) reaches the window or its observers.
+  window_->autoDelete = false;
+  if (QWidget* w = window_->widget) {
+    w->setProperty(windowProperty, QVariant());
+    w->setProperty(goneProperty, true);
+  }
   try {
     notifyObservers(INotificationEvent(deleteId, *this, false));
   } catch (const std::exception& e) {

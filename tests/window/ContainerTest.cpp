@@ -282,6 +282,20 @@ TEST_F(Cnr, PopUpChoicesArriveAsCommandsOfTheContainer) {
   EXPECT_FALSE(qmenu->isVisible());
 }
 
+TEST_F(Cnr, AContainerDeletedWithASelectionAnnouncesOnlyItsDeletion) {
+  for (char n : {'a', 'b'}) list.addAsLast(item(n));
+  auto* other = new Container(15003, &client, &client, IRectangle(IPoint(10, 10), ISize(200, 100)));
+  other->addColumn(&name);
+  other->setItems(&list);
+  other->setSelectedCollectionPosition(2);
+  other->setFocus();
+  Heard heard(*other);
+  delete other;
+  EXPECT_EQ(heard.ids, (std::vector<std::string>{"IWindow::delete", "IStandardNotifier::delete"}));
+  EXPECT_EQ(name.container(), nullptr);
+  list.addAsLast(item('c'));  // nobody follows the list any more
+}
+
 TEST_F(Cnr, TheListOrTheColumnsMayGoFirst) {
   auto* shortLived = new IVSequence<Item*>;
   shortLived->addAsLast(item('a'));

@@ -158,6 +158,26 @@ TEST(FrameWindow, SetFocusActivatesAndKeepsTheFocusedChild) {
   EXPECT_TRUE(b.hasFocus());
 }
 
+// The dialogs' road: the focus is put into a field while the dialog is
+// still hidden, the frame is given the focus, then shown modally.
+TEST(FrameWindow, AFocusGivenBeforeTheFrameShowsArrivesWhenItShows) {
+  IFrameWindow dialog(1500, nullptr, nullptr, IRectangle(IPoint(0, 300), ISize(300, 150)));
+  ICanvas client(IFrameWindow::clientId, &dialog, &dialog);
+  dialog.setClient(&client);
+  IEntryField first(1501, &client, &client, IRectangle(IPoint(10, 10), ISize(100, 25)));
+  IEntryField name(1502, &client, &client, IRectangle(IPoint(10, 50), ISize(100, 25)));
+  dialog.setFocus();
+  name.setFocus();
+  dialog.setFocus();
+  bool nameHadFocus = false;
+  QTimer::singleShot(0, [&] {
+    nameHadFocus = QTest::qWaitForWindowActive(widgetOf(dialog)) && name.hasFocus();
+    dialog.close();
+  });
+  dialog.showModally();
+  EXPECT_TRUE(nameHadFocus);
+}
+
 TEST(FrameWindow, AnAutoDeletingFrameIsDeletedAfterItsClose) {
   auto* frame = new IFrameWindow(1200);
   frame->setAutoDeleteObject();

@@ -75,6 +75,17 @@ TEST(Window, DeletionIsAnnouncedOnceWhileTheWindowIsWhole) {
   EXPECT_EQ(heard.ids, (std::vector<std::string>{"IWindow::delete", "IStandardNotifier::delete"}));
 }
 
+TEST(Window, AWindowBeingDeletedAnnouncesNothingAfterItsDeletion) {
+  ShownFrame shown(250, IRectangle(IPoint(0, 0), ISize(200, 100)));
+  ASSERT_TRUE(shown.shown);
+  auto* field = new IEntryField(251, &shown.client, &shown.client, IRectangle(IPoint(5, 5), ISize(100, 25)));
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  Heard heard(*field);
+  delete field;  // its widget loses the focus as it goes
+  EXPECT_EQ(heard.ids, (std::vector<std::string>{"IWindow::delete", "IStandardNotifier::delete"}));
+}
+
 // Another base that is a notifier, as the main window's state class is.
 class State : public virtual IStandardNotifier {
 public:
