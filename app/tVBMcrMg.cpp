@@ -29,6 +29,21 @@ const char* const kDescriptionProp = "Description";
 const char* const kEventsProp = "Event_Collection";
 const char* const kOnlyInstanceProp = "OnlyInstance";
 
+// The store's property names as the database interned them: handed back on
+// every object, they are found by address instead of by their text.
+struct StoreNames {
+  explicit StoreNames(database& db)
+      : type(db.getstring(kTypeProp)), name(db.getstring(kNameProp)), data(db.getstring(kDataProp)),
+        description(db.getstring(kDescriptionProp)), events(db.getstring(kEventsProp)),
+        onlyInstance(db.getstring(kOnlyInstanceProp)) {}
+  const char* type;
+  const char* name;
+  const char* data;
+  const char* description;
+  const char* events;
+  const char* onlyInstance;
+};
+
 IString systemReason(int error) { return IString(std::strerror(error)); }
 
 // A file descriptor that is closed when it goes.
@@ -259,24 +274,25 @@ int tVBMacroMgrCore::create_ODB() {
 }
 
 void tVBMacroMgrCore::storeMacros(database& db) {
+  const StoreNames prop(db);
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
     object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, kNameProp, macro.getName().c_str());
-    db.setproperty_value(stored, kDescriptionProp, macro.getDescription().c_str());
-    db.setproperty_value(stored, kOnlyInstanceProp, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
+    db.setproperty_value(stored, prop.name, macro.getName().c_str());
+    db.setproperty_value(stored, prop.description, macro.getDescription().c_str());
+    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
     collection* events = db.create_collection(ODB_OBJECT);
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
       object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, kTypeProp, macro.currentEventType().c_str());
-      db.setproperty_value(event, kNameProp, macro.currentEventName().c_str());
-      db.setproperty_value(event, kDataProp, macro.currentEventData().c_str());
-      db.setproperty_value(event, kDescriptionProp, macro.currentEventDescription().c_str());
+      db.setproperty_value(event, prop.type, macro.currentEventType().c_str());
+      db.setproperty_value(event, prop.name, macro.currentEventName().c_str());
+      db.setproperty_value(event, prop.data, macro.currentEventData().c_str());
+      db.setproperty_value(event, prop.description, macro.currentEventDescription().c_str());
       db.collection_insert(events, event);
       macro.nextEvent();
     }
-    db.setproperty_value(stored, kEventsProp, events);
+    db.setproperty_value(stored, prop.events, events);
   }
 }
 
@@ -341,16 +357,17 @@ void tVBMacroMgrCore::readMacros(database& db) {
   // A load numbers objects anew and hands them out by hash bucket; the
   // identifiers they had in the file give back the order of the save.
   std::vector<std::pair<odb_long, tCompositeEvent*>> loaded;
+  const StoreNames prop(db);
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
-      const int eventsRead = db.getproperty_value(stored, kEventsProp, &events);
+      const int eventsRead = db.getproperty_value(stored, prop.events, &events);
       const char* name = nullptr;
       const char* description = nullptr;
       odb_long onlyInstance = 1;
-      db.getproperty_value(stored, kNameProp, &name);
-      db.getproperty_value(stored, kDescriptionProp, &description);
-      db.getproperty_value(stored, kOnlyInstanceProp, &onlyInstance);
+      db.getproperty_value(stored, prop.name, &name);
+      db.getproperty_value(stored, prop.description, &description);
+      db.getproperty_value(stored, prop.onlyInstance, &onlyInstance);
 
       tCompositeEvent* macro = make<tCompositeEvent>(IString(name), IString(description));
       if (onlyInstance == 0) macro->onlyInstance = false;
@@ -362,10 +379,10 @@ void tVBMacroMgrCore::readMacros(database& db) {
           const char* typeName = nullptr;
           const char* data = nullptr;
           const char* eventDescription = nullptr;
-          db.getproperty_value(storedEvent, kNameProp, &eventName);
-          db.getproperty_value(storedEvent, kTypeProp, &typeName);
-          db.getproperty_value(storedEvent, kDataProp, &data);
-          db.getproperty_value(storedEvent, kDescriptionProp, &eventDescription);
+          db.getproperty_value(storedEvent, prop.name, &eventName);
+          db.getproperty_value(storedEvent, prop.type, &typeName);
+          db.getproperty_value(storedEvent, prop.data, &data);
+          db.getproperty_value(storedEvent, prop.description, &eventDescription);
           macro->registerEvent(*make<tEvent>(IString(data), IString(eventName), IString(typeName),
                                              IString(eventDescription)));
         }
