@@ -81,9 +81,13 @@ int table::hashfn(collection* s) const
     return odb_bucket(sum, size_);
 }
 
+// Identifiers come from a counter: neighbours stay neighbours, so that
+// filing objects as they are made walks the array in order; the high half
+// folded in spreads identifiers that differ only there.
 std::size_t table::node_map::home(odb_long id) const
 {
-    return static_cast<std::size_t>(static_cast<std::uint32_t>(id) * 0x9E3779B1u) & (e_.size() - 1);
+    const std::uint32_t u = static_cast<std::uint32_t>(id);
+    return static_cast<std::size_t>(u ^ (u >> 16)) & (e_.size() - 1);
 }
 
 // The entry of id, or the free entry where it would go.
