@@ -419,6 +419,35 @@ TEST(StreamChanges, TypeDeletionAndInitializeEndStreamsSafely)
     EXPECT_THAT(drain(db, root), IsEmpty());
 }
 
+// A stream over B ends with B's range as it is now: once B's subtype S is
+// deleted, the node behind B is A's, which is no part of B's range.
+TEST(StreamChanges, AStreamStopsAtTheEndOfItsSubtreeAfterASubtypeWasDeleted)
+{
+    database db;
+    db.create_type("A");
+    db.create_type("B");
+    db.create_type("S", "B");
+    db.add_property("B", "N", ODB_LONG);
+    object* a = db.create_instance("A");
+    object* b = db.create_instance("B");
+    db.create_instance("S");
+
+    query_stream* plain = db.open_stream("B");
+    query_stream* filtered = db.open_stream("B", "OID", "!=", odb_long{0});
+    query_stream* started = db.open_stream("B");
+    ASSERT_EQ(db.get(started), b);
+    ASSERT_EQ(db.delete_type("S"), 1);
+
+    EXPECT_THAT(drain(db, plain), ElementsAre(b));
+    EXPECT_THAT(drain(db, filtered), ElementsAre(b));
+    EXPECT_THAT(drain(db, started), IsEmpty());
+    for (query_stream* s : {plain, filtered, started}) {
+        db.reset_stream(s);
+        EXPECT_THAT(drain(db, s), ElementsAre(b));
+    }
+    EXPECT_THAT(in_order(db, "Usertypes"), UnorderedElementsAre(a, b));
+}
+
 TEST(StreamChanges, ClearingTheFilteredReferenceWhileReadingReachesEveryObject)
 {
     database db;
