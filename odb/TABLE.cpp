@@ -52,6 +52,15 @@ int table::hashfn(collection* s) const
 {
     if (size_ <= 0 || !s)
         return 0;
+    std::unordered_map<const collection*, int> nested;
+    return set_hash(s, nested);
+}
+
+// A nested set adds its own bucket. A set held several times (at any depth)
+// is hashed once: `nested` keeps the bucket of every nested set met, so the
+// work follows the number of distinct sets, not the paths to them.
+int table::set_hash(const collection* s, std::unordered_map<const collection*, int>& nested) const
+{
     odb_long sum = 0;
     for (const collection* n = s; n && n->is_empty() != 1; n = n->getnext()) {
         switch (n->gettype()) {
@@ -68,8 +77,14 @@ int table::hashfn(collection* s) const
             sum = odb_wrap_add(sum, odb_addr32(n->getobj()));
             break;
         case ODB_SET:
-            // A set never reaches itself, so this ends.
-            sum = odb_wrap_add(sum, hashfn(n->getsetval()));
+            // Sets nest at most collection::MAX_LEVEL deep and never reach
+            // themselves, so this ends.
+            if (const collection* inner = n->getsetval()) {
+                auto it = nested.find(inner);
+                if (it == nested.end())
+                    it = nested.emplace(inner, set_hash(inner, nested)).first;
+                sum = odb_wrap_add(sum, it->second);
+            }
             break;
         default:
             break;

@@ -52,6 +52,7 @@ public:
 
 private:
     void note(linked_list* node);
+    int set_hash(const collection* s, std::unordered_map<const collection*, int>& nested) const;
 
     int size_ = 0;
     linked_list* buckets_ = nullptr;
