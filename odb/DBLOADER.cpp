@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -319,23 +321,35 @@ int file_loader::run()
 
     load_table lt(next);
     if (!rd_.token(tok_)) return 1;  // the schema alone
-    if (tok_ == "Objects" && !first_section(lt)) return -1;
+    if (tok_ == "Objects") {
+        if (!first_section(lt)) return -1;
+        db_->set_sectionsread(1);
+    }
     if (!rd_.token(tok_) || tok_ != "Objects") return 1;  // no values: cells at their defaults
-    return second_section(lt);
+    if (second_section(lt) != 1) return -1;
+    db_->set_sectionsread(db_->get_sectionsread() + 1);
+    return 1;
 }
 
 }  // namespace
 
 int database::load_database(const char* path)
-{
+try {
+    sectionsread_ = 0;
     if (!path) return -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting for a writer (a FIFO), then read as usual.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     long long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
     scan_buf buf(fd);
     std::istream in(&buf);
     return file_loader(this, &in, size).run();
+} catch (const std::bad_alloc&) {
+    // As after a format error: what the load made so far stays.
+    errno = ENOMEM;
+    return -1;
 }
 
 int collection::populatefromfile(std::istream* f, int kind, load_table* lt, database* db, int depth)

@@ -3,17 +3,16 @@
 // whole text is made and accepted.
 #include "odb/DBWRITER.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "odb/DATABASE.hpp"
 #include "odb/DBFORMAT.hpp"
+#include "odb/SAFEFILE.hpp"
 
 using namespace dbfile;
 
@@ -138,7 +137,8 @@ int save_set(std::ostream* f, collection* s, int depth, dbfile_writer* w)
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
 
 int database::save_database(const char* path)
-{
+try {
+    errno = 0;
     if (!path) return 0;
     const char* name = dbname_ && *dbname_ ? dbname_ : "NoName";
     if (!carriable(name) || tablesize_ < 1 || tablesize_ > MAX_TABLESIZE) return 0;
@@ -161,30 +161,18 @@ int database::save_database(const char* path)
     put(&w, "/Objects ");
     // Refused (a name, a set too deep), or a file its reader would reject
     // as too costly: no file is made.
-    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) return 0;
+    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) {
+        errno = 0;
+        return 0;
+    }
 
-    // Created with 0600; an existing file is emptied and keeps its mode.
-    bool created = true;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    if (fd < 0) return 0;
-    std::string_view text = w.text();
-    bool ok = true;
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok && created) ::unlink(path);  // leave no half-written file behind
-    return ok ? 1 : 0;
+    // Written beside the file and put in its place only once complete.
+    const int error = replacement_file::replace(path, w.text());
+    errno = error;
+    return error ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return 0;
 }
 
 int type::savetypes(std::ostream* f)
