@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,15 +109,18 @@ TEST_F(FileSave, OnlyAWritableRegularFileIsReplaced)
         int cause;
         fs::file_type stays;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {at("folder"), EISDIR, fs::file_type::directory},
         {at("fifo"), EINVAL, fs::file_type::fifo},
         {at("tofifo"), EINVAL, fs::file_type::fifo},
-        {"/dev/null", EINVAL, fs::file_type::character},
         {at("readonly.odb"), EACCES, fs::file_type::regular},  // also to root: no write bit at all
         {at("dangling.odb"), ENOENT, fs::file_type::not_found},
         {at("missing/m.odb"), ENOENT, fs::file_type::not_found},
     };
+    // A device node of its own (a copy of the null device), where this user
+    // may make one.
+    if (mknod(at("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({at("device"), EINVAL, fs::file_type::character});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(save(c.path), std::make_pair(0, c.cause));
@@ -125,7 +129,9 @@ TEST_F(FileSave, OnlyAWritableRegularFileIsReplaced)
     EXPECT_EQ(db.save_database(nullptr), 0);
     EXPECT_EQ(read_text(at("readonly.odb")), "keep me");
     EXPECT_TRUE(fs::is_symlink(at("dangling.odb")));
-    EXPECT_EQ(names_in(dir.path("")), (Names{"dangling.odb", "fifo", "folder", "readonly.odb", "tofifo"}));
+    Names left = names_in(dir.path(""));
+    left.erase(std::remove(left.begin(), left.end(), "device"), left.end());
+    EXPECT_EQ(left, (Names{"dangling.odb", "fifo", "folder", "readonly.odb", "tofifo"}));
 }
 
 // A write that fails part-way (here: past a file-size limit) answers 0 with
