@@ -34,6 +34,21 @@ const char* const kDescriptionProp = "Description";
 const char* const kEventsProp = "Event_Collection";
 const char* const kOnlyInstanceProp = "OnlyInstance";
 
+// The store's property names as the database interned them: handed back on
+// every object, they are found by address instead of by their text.
+struct StoreNames {
+  explicit StoreNames(database& db)
+      : type(db.getstring(kTypeProp)), name(db.getstring(kNameProp)), data(db.getstring(kDataProp)),
+        description(db.getstring(kDescriptionProp)), events(db.getstring(kEventsProp)),
+        onlyInstance(db.getstring(kOnlyInstanceProp)) {}
+  const char* type;
+  const char* name;
+  const char* data;
+  const char* description;
+  const char* events;
+  const char* onlyInstance;
+};
+
 IString systemReason(int error) { return IString(std::strerror(error)); }
 
 // A file descriptor that is closed when it goes.
@@ -340,24 +355,25 @@ int tVBMacroMgrCore::create_ODB() {
 }
 
 void tVBMacroMgrCore::storeMacros(database& db) {
+  const StoreNames prop(db);
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
     object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, kNameProp, macro.getName().c_str());
-    db.setproperty_value(stored, kDescriptionProp, macro.getDescription().c_str());
-    db.setproperty_value(stored, kOnlyInstanceProp, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
+    db.setproperty_value(stored, prop.name, macro.getName().c_str());
+    db.setproperty_value(stored, prop.description, macro.getDescription().c_str());
+    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
     collection* events = db.create_collection(ODB_OBJECT);
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
       object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, kTypeProp, macro.currentEventType().c_str());
-      db.setproperty_value(event, kNameProp, macro.currentEventName().c_str());
-      db.setproperty_value(event, kDataProp, macro.currentEventData().c_str());
-      db.setproperty_value(event, kDescriptionProp, macro.currentEventDescription().c_str());
+      db.setproperty_value(event, prop.type, macro.currentEventType().c_str());
+      db.setproperty_value(event, prop.name, macro.currentEventName().c_str());
+      db.setproperty_value(event, prop.data, macro.currentEventData().c_str());
+      db.setproperty_value(event, prop.description, macro.currentEventDescription().c_str());
       db.collection_insert(events, event);
       macro.nextEvent();
     }
-    db.setproperty_value(stored, kEventsProp, events);
+    db.setproperty_value(stored, prop.events, events);
   }
 }
 
@@ -441,16 +457,17 @@ void tVBMacroMgrCore::readMacros(database& db) {
   std::vector<std::pair<odb_long, tCompositeEvent*>> loaded;
   bool whole = true;  // every macro and event has all its values
   type* eventType = db.gettypenamed(kEventType);
+  const StoreNames prop(db);
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
-      const int eventsRead = db.getproperty_value(stored, kEventsProp, &events);
+      const int eventsRead = db.getproperty_value(stored, prop.events, &events);
       odb_long onlyInstance = 1;
-      const char* name = textOf(db, stored, kNameProp, whole);
-      const char* description = textOf(db, stored, kDescriptionProp, whole);
-      textOf(db, stored, kTypeProp, whole);
-      textOf(db, stored, kDataProp, whole);
-      db.getproperty_value(stored, kOnlyInstanceProp, &onlyInstance);
+      const char* name = textOf(db, stored, prop.name, whole);
+      const char* description = textOf(db, stored, prop.description, whole);
+      textOf(db, stored, prop.type, whole);
+      textOf(db, stored, prop.data, whole);
+      db.getproperty_value(stored, prop.onlyInstance, &onlyInstance);
 
       tCompositeEvent* macro = make<tCompositeEvent>(IString(name), IString(description));
       if (onlyInstance == 0) macro->onlyInstance = false;
@@ -463,10 +480,10 @@ void tVBMacroMgrCore::readMacros(database& db) {
             break;
           }
           if (storedEvent->gettype() != eventType) whole = false;
-          const char* eventName = textOf(db, storedEvent, kNameProp, whole);
-          const char* typeName = textOf(db, storedEvent, kTypeProp, whole);
-          const char* data = textOf(db, storedEvent, kDataProp, whole);
-          const char* eventDescription = textOf(db, storedEvent, kDescriptionProp, whole);
+          const char* eventName = textOf(db, storedEvent, prop.name, whole);
+          const char* typeName = textOf(db, storedEvent, prop.type, whole);
+          const char* data = textOf(db, storedEvent, prop.data, whole);
+          const char* eventDescription = textOf(db, storedEvent, prop.description, whole);
           macro->registerEvent(*make<tEvent>(IString(data), IString(eventName), IString(typeName),
                                              IString(eventDescription)));
         }

@@ -67,6 +67,11 @@ const char* database::getstring(const char* s)
     return strtbl_->intern(s);
 }
 
+const char* database::getstring(std::string_view s)
+{
+    return strtbl_->intern(s);
+}
+
 // ---------------------------------------------------------------------------
 // Types
 
@@ -281,7 +286,7 @@ int cell_for(database* db, object* o, const char* prop, int lo, int hi, property
     const char* p = db->getstring(prop);
     if (!usable(o))
         return -1;
-    property_value* c = p ? o->getpropertynamed(p) : nullptr;
+    property_value* c = p ? o->cellnamed(p) : nullptr;
     if (!c)
         return -2;
     if (c->gettype() < lo || c->gettype() > hi)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <memory_resource>
+#include <string_view>
 #include <vector>
 
 #include "odb/ODBDEFS.hpp"
@@ -34,6 +35,8 @@ public:
     int get_tablesize() const { return tablesize_; }
     type* get_usertypes() { return &usertypes_; }
     const char* getstring(const char* s);
+    // The same for a text that need not end in NUL (it holds none).
+    const char* getstring(std::string_view s);
 
     // Types.
     type* create_type(const char* name);

@@ -37,9 +37,9 @@ private:
     bool record(type*& cur);
     bool first_section(load_table& lt);
     int second_section(load_table& lt);
-    bool value(object* o, const std::string& name, int kind, load_table& lt);
+    bool value(object* o, std::string_view name, int kind, load_table& lt);
 
-    type* lookup(const std::string& name);
+    type* lookup(std::string_view name);
     type* make_type(const std::string& name, type* super);
     bool add_property(type* t, const std::string& name, int kind);
     bool build_index(type* t, const std::string& name);
@@ -49,7 +49,8 @@ private:
     database* db_;
     std::istream* in_;
     reader rd_;
-    std::string tok_;
+    std::string_view tok_;
+    std::string text_;  // a marked value, unescaped
     load_budget budget_;
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
@@ -61,9 +62,10 @@ private:
     std::unordered_map<type*, long long> subtree_;
 };
 
-type* file_loader::lookup(const std::string& name)
+type* file_loader::lookup(std::string_view view)
 {
-    if (name.size() > static_cast<std::size_t>(type::NAMELEN)) return nullptr;  // never stored
+    if (view.size() > static_cast<std::size_t>(type::NAMELEN)) return nullptr;  // never stored
+    const std::string name(view);
     auto it = names_.find(name);
     if (it == names_.end()) return nullptr;
     if (it->second) return it->second;
@@ -132,7 +134,7 @@ bool file_loader::build_index(type* t, const std::string& name)
 // One type record, from the token after "Type".
 bool file_loader::record(type*& cur)
 {
-    std::string name;
+    std::string_view name;
     if (!rd_.token(name)) return false;
     if (!rd_.token(tok_)) return false;
     if (name == "Usertypes") {
@@ -140,31 +142,31 @@ bool file_loader::record(type*& cur)
     } else {
         type* super = db_->get_usertypes();
         if (tok_ == "Subtype_of") {
-            std::string supername;
+            std::string_view supername;
             if (!rd_.token(supername)) return false;
             super = lookup(supername);
             if (!super) return false;
             if (!rd_.token(tok_)) return false;
         }
-        cur = make_type(name, super);
+        cur = make_type(std::string(name), super);
         if (!cur) return false;
     }
     for (;;) {
         if (tok_ == "Props") {
             for (;;) {
-                std::string prop;
+                std::string_view prop;
                 if (!rd_.token(prop)) return false;
                 if (prop == "/Props") break;
                 int kind;
                 if (!rd_.token(tok_) || !parse_int(tok_, kind)) return false;
-                if (!add_property(cur, prop, kind)) return false;
+                if (!add_property(cur, std::string(prop), kind)) return false;
             }
         } else if (tok_ == "Index") {
             for (;;) {
-                std::string idx;
+                std::string_view idx;
                 if (!rd_.token(idx)) return false;
                 if (idx == "/Index") break;
-                if (!build_index(cur, idx)) return false;
+                if (!build_index(cur, std::string(idx))) return false;
             }
         } else {
             return tok_ == "Type" || tok_ == "/Database";
@@ -213,19 +215,23 @@ bool file_loader::first_section(load_table& lt)
     }
 }
 
-bool file_loader::value(object* o, const std::string& name, int kind, load_table& lt)
+// Reads the value of o's cell `name` of that kind and stores it as
+// object::setproperty_value does: the name is interned, then the value is
+// stored (and a string value interned) only into a cell of its own kind.
+bool file_loader::value(object* o, std::string_view name, int kind, load_table& lt)
 {
+    auto cell = [&] { return o->cellnamed(db_->getstring(up_to_nul(name))); };
     switch (kind) {
     case ODB_LONG: {
         odb_long v;
         if (!rd_.token(tok_) || !parse_long(tok_, v)) return false;
-        o->setproperty_value(name.c_str(), v);
+        o->set_cell(cell(), v);
         return true;
     }
     case ODB_FLOAT: {
         float v;
         if (!rd_.token(tok_) || !parse_float(db_, tok_, v)) return false;
-        o->setproperty_value(name.c_str(), v);
+        o->set_cell(cell(), v);
         return true;
     }
     case ODB_STRING: {
@@ -235,16 +241,19 @@ bool file_loader::value(object* o, const std::string& name, int kind, load_table
         while (b < e && is_ws(static_cast<unsigned char>(tok_[b]))) ++b;
         while (e > b && is_ws(static_cast<unsigned char>(tok_[e - 1]))) --e;
         bool marked = e - b == 1 && tok_[b] == '\\';
-        std::string text;
+        std::string_view text;
         if (!rd_.line(text)) return false;
-        if (marked) text = unescape(text);
-        o->setproperty_value(name.c_str(), text.c_str());
+        if (marked) {
+            text_ = unescape(text);
+            text = text_;
+        }
+        o->set_cell(cell(), up_to_nul(text));
         return true;
     }
     case ODB_OBJECT: {
         odb_long id;
         if (!rd_.token(tok_) || !parse_long(tok_, id) || !lt.in_range(id)) return false;
-        o->setproperty_value(name.c_str(), id == 0 ? nullptr : lt.lookup(id));
+        o->set_cell(cell(), id == 0 ? nullptr : lt.lookup(id));
         return true;
     }
     case ODB_SET:
@@ -258,7 +267,7 @@ bool file_loader::value(object* o, const std::string& name, int kind, load_table
         rd_.get();
         collection* s = db_->create_collection(ek);
         if (!s || s->populatefromfile(in_, ek, &lt, db_, 1) != 1) return false;
-        o->setproperty_value(name.c_str(), s);
+        o->set_cell(cell(), s);
         return true;
     }
     default:
@@ -284,7 +293,7 @@ int file_loader::second_section(load_table& lt)
         // Every value stored looks its cell up along the object's chain.
         long long cost = load_budget::lookup_steps(chain_length(o->getprops()), o->gettype() ? index_count(o->gettype()) : 0);
         if (!charge(cost, 0)) return -1;
-        std::string name;
+        std::string_view name;
         for (;;) {
             if (!rd_.token(name)) return -1;
             if (name == "/Instance") break;
@@ -307,11 +316,11 @@ int file_loader::run()
     names_.emplace("Usertypes", db_->get_usertypes());
     subtree_[db_->get_usertypes()] = 1;
 
-    std::string name;
+    std::string_view name;
     int size;
     odb_long next;
     if (!rd_.token(name)) return -1;
-    db_->set_name(name.c_str());
+    db_->set_name(std::string(name).c_str());
     if (!rd_.token(tok_) || !parse_int(tok_, size) || size < 1 || size > MAX_TABLESIZE) return -1;
     db_->set_tablesize(size);
     if (!rd_.token(tok_) || !parse_long(tok_, next) || next < 0) return -1;
@@ -319,7 +328,7 @@ int file_loader::run()
     if (!types()) return -1;
     schema_read_ = true;
 
-    load_table lt(next);
+    load_table lt(next, budget_.filesize);
     if (!rd_.token(tok_)) return 1;  // the schema alone
     if (tok_ == "Objects") {
         if (!first_section(lt)) return -1;
@@ -343,8 +352,10 @@ try {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     long long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
-    scan_buf buf(fd);
-    std::istream in(&buf);
+    file_image image;
+    image.read_all(fd, size);
+    ::close(fd);
+    std::istream in(&image);
     return file_loader(this, &in, size).run();
 } catch (const std::bad_alloc&) {
     // As after a format error: what the load made so far stays.
@@ -356,7 +367,7 @@ int collection::populatefromfile(std::istream* f, int kind, load_table* lt, data
 {
     if (depth > MAX_SET_DEPTH || !f || !db) return -1;
     reader rd(f);
-    std::string t;
+    std::string_view t;
     if (kind == ODB_STRING) {
         // The rest of the line of "{" is blank; a "}" on it closes an empty set.
         int c;
@@ -371,9 +382,9 @@ int collection::populatefromfile(std::istream* f, int kind, load_table* lt, data
             if (!rd.line(t)) return -1;
             if (!t.empty() && t[0] == '}') {
                 if (t.size() < 2 || t[1] != '\\') return 1;  // the closing line
-                insert(db->getstring(unescape(std::string_view(t).substr(2)).c_str()));
+                insert(db->getstring(up_to_nul(unescape(t.substr(2)))));
             } else {
-                insert(db->getstring(t.c_str()));
+                insert(db->getstring(up_to_nul(t)));
             }
         }
     }

@@ -18,25 +18,63 @@ using namespace dbfile;
 
 namespace {
 
-void put(std::ostream* f, std::string_view s) { f->write(s.data(), static_cast<std::streamsize>(s.size())); }
+// Where the text goes: straight into a dbfile_writer's text, or through any
+// other stream.
+class text_out {
+public:
+    explicit text_out(std::ostream* f)
+        : f_(f), w_(dynamic_cast<dbfile_writer*>(f)), text_(w_ ? &w_->buffer() : nullptr)
+    {
+    }
 
-void put_long(std::ostream* f, odb_long v)
-{
-    char b[16];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    f->write(b, r.ptr - b);
-}
+    dbfile_writer* writer() const { return w_; }
+    void refuse() { f_->setstate(std::ios::failbit); }
 
-// General notation with six significant digits, as printf's "%g" in the "C"
-// locale.
-void put_float(std::ostream* f, float v)
-{
-    char b[64];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
-    f->write(b, r.ptr - b);
-}
+    void put(std::string_view s)
+    {
+        if (text_)
+            text_->append(s);
+        else
+            f_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    }
 
-void refuse(std::ostream* f) { f->setstate(std::ios::failbit); }
+    void put_long(odb_long v)
+    {
+        char b[16];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        put(std::string_view(b, static_cast<std::size_t>(r.ptr - b)));
+    }
+
+    // General notation with six significant digits, as printf's "%g" in the
+    // "C" locale.
+    void put_float(float v)
+    {
+        char b[64];
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+        put(std::string_view(b, static_cast<std::size_t>(r.ptr - b)));
+    }
+
+    void put_escaped(std::string_view s)
+    {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char* esc = nullptr;
+            if (s[i] == '\\') esc = "\\\\";
+            else if (s[i] == '\n') esc = "\\n";
+            else if (s[i] == '\r') esc = "\\r";
+            if (!esc) continue;
+            put(s.substr(run, i - run));
+            put(esc);
+            run = i + 1;
+        }
+        put(s.substr(run));
+    }
+
+private:
+    std::ostream* f_;
+    dbfile_writer* w_;
+    std::string* text_;
+};
 
 // A name the file can carry as one token.
 bool carriable(const char* s)
@@ -47,25 +85,10 @@ bool carriable(const char* s)
     return true;
 }
 
-bool has_linebreak(const char* s) { return std::strpbrk(s, "\r\n") != nullptr; }
-
-void put_escaped(std::ostream* f, const char* s)
+bool has_linebreak(std::string_view s)
 {
-    const char* run = s;
-    for (; *s; ++s) {
-        const char* esc = nullptr;
-        if (*s == '\\') esc = "\\\\";
-        else if (*s == '\n') esc = "\\n";
-        else if (*s == '\r') esc = "\\r";
-        if (!esc) continue;
-        f->write(run, s - run);
-        put(f, esc);
-        run = s + 1;
-    }
-    f->write(run, s - run);
+    return std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size());
 }
-
-dbfile_writer* writer_of(std::ostream* f) { return dynamic_cast<dbfile_writer*>(f); }
 
 // A reference is written by identifier only when its object is one the file
 // lists; otherwise (no object, a discarded one, a type, an object of another
@@ -76,51 +99,95 @@ bool ref_written(object* o, dbfile_writer* w)
     return w ? w->is_saved(o) : true;
 }
 
+// A cell's name and kind; the reader takes the first "/Props" or "/Instance"
+// as the end of a list, so those names are refused.
+bool write_prop(text_out& f, const property_value* p)
+{
+    const char* name = p->getname();
+    if (!carriable(name) || same(name, "/Props") || same(name, "/Instance")) {
+        f.refuse();
+        return false;
+    }
+    f.put(name);
+    f.put(" ");
+    f.put_long(p->gettype());
+    f.put(" ");
+    return true;
+}
+
+// Whether a cell is written (the identifier cell is not), checking its name
+// once for all cells that share it.
+enum class cell_fate { written, passed_over, refused };
+cell_fate write_cell_name(text_out& f, const property_value* p)
+{
+    dbfile_writer* w = f.writer();
+    const char* name = p->getname();
+    if (w && name) {
+        dbfile_writer::name_note& n = w->note_of(name);
+        if (n.name == name) {
+            if (n.skip) return cell_fate::passed_over;
+            f.put(name);
+            f.put(" ");
+            f.put_long(p->gettype());
+            f.put(" ");
+            return cell_fate::written;
+        }
+    }
+    if (same(name, "OID")) {
+        if (w) w->note_of(name) = {name, true};
+        return cell_fate::passed_over;
+    }
+    if (!write_prop(f, p)) return cell_fate::refused;
+    if (w && name) w->note_of(name) = {name, false};
+    return cell_fate::written;
+}
+
 // The set form: element kind, " {", the elements, "}" and a line break.
 // Nesting deeper than the reader takes is refused.
-int save_set(std::ostream* f, collection* s, int depth, dbfile_writer* w)
+int save_set(text_out& f, collection* s, int depth)
 {
     if (depth > MAX_SET_DEPTH) {
-        refuse(f);
+        f.refuse();
         return 0;
     }
     const int k = s->gettype();
-    put_long(f, k);
-    put(f, k == ODB_STRING ? " { \n" : " { ");
+    f.put_long(k);
+    f.put(k == ODB_STRING ? " { \n" : " { ");
     for (collection* n = s; n && n->is_empty() != 1; n = n->getnext()) {
         switch (k) {
         case ODB_LONG:
-            put_long(f, n->getintval());
-            put(f, " ");
+            f.put_long(n->getintval());
+            f.put(" ");
             break;
         case ODB_FLOAT:
-            put_float(f, n->getrealval());
-            put(f, " ");
+            f.put_float(n->getrealval());
+            f.put(" ");
             break;
         case ODB_STRING: {
             const char* e = n->getcharstringval();
             if (!e) e = "";  // a null element is written as the empty one
-            if (!*e || is_ws(static_cast<unsigned char>(*e)) || *e == '}' || has_linebreak(e)) {
-                put(f, "}\\");
-                put_escaped(f, e);
+            const std::string_view text(e);
+            if (!*e || is_ws(static_cast<unsigned char>(*e)) || *e == '}' || has_linebreak(text)) {
+                f.put("}\\");
+                f.put_escaped(text);
             } else {
-                put(f, e);
+                f.put(e);
             }
-            put(f, "\n");
+            f.put("\n");
             break;
         }
         case ODB_OBJECT:
-            if (ref_written(n->getobj(), w)) {
-                put_long(f, n->getobj()->oid());
-                put(f, " ");
+            if (ref_written(n->getobj(), f.writer())) {
+                f.put_long(n->getobj()->oid());
+                f.put(" ");
             } else {
-                put(f, "0 ");
+                f.put("0 ");
             }
             break;
         case ODB_SET:
             if (!n->getsetval()) {
-                put(f, "5 { }\n");  // a null element is written as an empty set
-            } else if (!save_set(f, n->getsetval(), depth + 1, w)) {
+                f.put("5 { }\n");  // a null element is written as an empty set
+            } else if (!save_set(f, n->getsetval(), depth + 1)) {
                 return 0;
             }
             break;
@@ -128,13 +195,126 @@ int save_set(std::ostream* f, collection* s, int depth, dbfile_writer* w)
             break;  // no element form (such a set never holds an element)
         }
     }
-    put(f, "}\n");
+    f.put("}\n");
+    return 1;
+}
+
+// An object's record: its identifier, and in the second section (values 1)
+// every cell but the identifier cell with its value.
+int write_object(text_out& f, object* o, int values)
+{
+    dbfile_writer* w = f.writer();
+    if (w && !w->in_limit(o->oid())) {  // an identifier the header does not cover
+        f.refuse();
+        return 0;
+    }
+    f.put("Instance ");
+    f.put_long(o->oid());
+    f.put(" ");
+    if (values == 0 && w) w->note_saved(o);
+    long long cells = 0;
+    if (values == 1) {
+        for (property_value* p = o->getprops(); p; p = p->nextproperty()) {
+            const cell_fate fate = write_cell_name(f, p);
+            if (fate == cell_fate::refused) return 0;
+            if (fate == cell_fate::passed_over) continue;
+            ++cells;
+            const int k = p->gettype();
+            switch (k) {
+            case ODB_LONG:
+                f.put_long(p->getintval());
+                f.put(" ");
+                break;
+            case ODB_FLOAT:
+                f.put_float(p->getrealval());
+                f.put(" ");
+                break;
+            case ODB_STRING: {
+                const char* v = p->getcharstringval();
+                const std::string_view s(v ? v : "");  // never set: an empty line
+                if (has_linebreak(s)) {
+                    f.put("\\\n");
+                    f.put_escaped(s);
+                } else {
+                    f.put("\n");
+                    f.put(s);
+                }
+                f.put("\n");
+                break;
+            }
+            case ODB_OBJECT:
+                if (ref_written(p->getelem(), w)) {
+                    f.put(" ");
+                    f.put_long(p->getelem()->oid());
+                    f.put(" ");
+                } else {
+                    f.put("0 ");
+                }
+                break;
+            case ODB_SET:
+            case 6:
+            case 7:
+            case 8:
+                if (!p->getsetval()) {
+                    f.put_long(k);  // holds no set: its own kind, then " { }"
+                    f.put(" { }\n");
+                } else if (!save_set(f, p->getsetval(), 1)) {
+                    return 0;
+                }
+                break;
+            default:
+                break;  // no value form: name and kind only
+            }
+        }
+    }
+    f.put("/Instance\n");
+    if (w) w->cost.object_record(o, values, cells);
     return 1;
 }
 
 }  // namespace
 
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
+
+std::streambuf::int_type dbfile_writer::appender::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof())) s_->push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize dbfile_writer::appender::xsputn(const char* p, std::streamsize n)
+{
+    s_->append(p, static_cast<std::size_t>(n));
+    return n;
+}
+
+std::size_t dbfile_writer::object_set::slot_of(const object* o) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+    while (slots_[i] && slots_[i] != o) i = (i + 1) & mask;
+    return i;
+}
+
+void dbfile_writer::object_set::insert(const object* o)
+{
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<const object*> old(std::max<std::size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const object* e : old)
+            if (e) slots_[slot_of(e)] = e;
+    }
+    std::size_t i = slot_of(o);
+    if (!slots_[i]) {
+        slots_[i] = o;
+        ++used_;
+    }
+}
+
+bool dbfile_writer::object_set::contains(const object* o) const
+{
+    return !slots_.empty() && slots_[slot_of(o)] == o;
+}
 
 int database::save_database(const char* path)
 try {
@@ -145,20 +325,21 @@ try {
 
     dbfile_writer w;
     w.set_limit(nextoid_);
-    put(&w, MAGIC);
-    put(&w, " ");
-    put(&w, name);
-    put(&w, " ");
-    put_long(&w, tablesize_);
-    put(&w, " ");
-    put_long(&w, nextoid_);
-    put(&w, "\n");
+    text_out out(&w);
+    out.put(MAGIC);
+    out.put(" ");
+    out.put(name);
+    out.put(" ");
+    out.put_long(tablesize_);
+    out.put(" ");
+    out.put_long(nextoid_);
+    out.put("\n");
     usertypes_.savetypes(&w);
-    put(&w, "/Database Objects ");
+    out.put("/Database Objects ");
     usertypes_.saveobjects(&w, 0);
-    put(&w, "/Objects Objects ");
+    out.put("/Objects Objects ");
     usertypes_.saveobjects(&w, 1);
-    put(&w, "/Objects ");
+    out.put("/Objects ");
     // Refused (a name, a set too deep), or a file its reader would reject
     // as too costly: no file is made.
     if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) {
@@ -175,9 +356,10 @@ try {
     return 0;
 }
 
-int type::savetypes(std::ostream* f)
+int type::savetypes(std::ostream* stream)
 {
-    dbfile_writer* w = writer_of(f);
+    text_out f(stream);
+    dbfile_writer* w = f.writer();
     std::vector<type*> todo{this};
     std::vector<type*> children;
     while (!todo.empty()) {
@@ -185,36 +367,36 @@ int type::savetypes(std::ostream* f)
         todo.pop_back();
         // Names the file cannot carry, or a name written twice, are refused.
         if (!carriable(t->name_) || (w && !w->add_typename(t->name_))) {
-            refuse(f);
+            f.refuse();
             return 0;
         }
-        put(f, "Type ");
-        put(f, t->name_);
-        put(f, " ");
+        f.put("Type ");
+        f.put(t->name_);
+        f.put(" ");
         if (type* s = t->getsupertype()) {
-            put(f, "Subtype_of ");
-            put(f, s->getname());
-            put(f, " ");
+            f.put("Subtype_of ");
+            f.put(s->getname());
+            f.put(" ");
         }
-        put(f, "Props ");
+        f.put("Props ");
         long long own = 0;
         for (property_value* p = t->properties_; p && p != t->firstinherited_; p = p->nextproperty()) {
             if (same(p->getname(), "OID")) continue;
-            if (!p->saveprop(f)) return 0;
+            if (!write_prop(f, p)) return 0;
             ++own;
         }
-        put(f, "/Props Index ");
+        f.put("/Props Index ");
         long long written = 0;
         for (indextp* i = t->indexes_; i; i = i->next) {
             if (!carriable(i->name) || same(i->name, "/Index")) {
-                refuse(f);
+                f.refuse();
                 return 0;
             }
-            put(f, i->name);
-            put(f, " ");
+            f.put(i->name);
+            f.put(" ");
             ++written;
         }
-        put(f, "/Index\n");
+        f.put("/Index\n");
         if (w) w->cost.type_record(t, own, written);
         children.clear();
         for (typestp* n = t->subtypes_; n; n = n->next) children.push_back(n->ptype);
@@ -223,18 +405,19 @@ int type::savetypes(std::ostream* f)
     return 1;
 }
 
-int type::saveobjects(std::ostream* f, int values)
+int type::saveobjects(std::ostream* stream, int values)
 {
+    text_out f(stream);
     std::vector<type*> todo{this};
     std::vector<type*> children;
     while (!todo.empty()) {
         type* t = todo.back();
         todo.pop_back();
         if (t->extent_) {
-            put(f, "Type ");
-            put(f, t->name_);
-            put(f, " ");
-            if (!t->extent_->saveobjects(f, values)) return 0;
+            f.put("Type ");
+            f.put(t->name_);
+            f.put(" ");
+            if (!t->extent_->saveobjects(stream, values)) return 0;
         }
         children.clear();
         for (typestp* n = t->subtypes_; n; n = n->next) children.push_back(n->ptype);
@@ -243,97 +426,30 @@ int type::saveobjects(std::ostream* f, int values)
     return 1;
 }
 
-int table::saveobjects(std::ostream* f, int values)
+int table::saveobjects(std::ostream* stream, int values)
 {
+    text_out f(stream);
     for (int i = 0; i < size_; ++i)
         for (linked_list* n = &buckets_[i]; n; n = n->next())
             if (object* o = n->elem())
-                if (!o->saveobject(f, values)) return 0;
+                if (!write_object(f, o, values)) return 0;
     return 1;
 }
 
-int object::saveobject(std::ostream* f, int values)
+int object::saveobject(std::ostream* stream, int values)
 {
-    dbfile_writer* w = writer_of(f);
-    if (w && !w->in_limit(oid_)) {  // an identifier the header does not cover
-        refuse(f);
-        return 0;
-    }
-    put(f, "Instance ");
-    put_long(f, oid_);
-    put(f, " ");
-    if (values == 0 && w) w->note_saved(this);
-    long long cells = 0;
-    if (values == 1) {
-        for (property_value* p = properties_; p; p = p->nextproperty()) {
-            if (same(p->getname(), "OID")) continue;
-            if (!p->saveprop(f)) return 0;
-            ++cells;
-            const int k = p->gettype();
-            switch (k) {
-            case ODB_LONG:
-                put_long(f, p->getintval());
-                put(f, " ");
-                break;
-            case ODB_FLOAT:
-                put_float(f, p->getrealval());
-                put(f, " ");
-                break;
-            case ODB_STRING: {
-                const char* s = p->getcharstringval();
-                if (!s) s = "";  // never set: an empty line
-                if (has_linebreak(s)) {
-                    put(f, "\\\n");
-                    put_escaped(f, s);
-                } else {
-                    put(f, "\n");
-                    put(f, s);
-                }
-                put(f, "\n");
-                break;
-            }
-            case ODB_OBJECT:
-                if (ref_written(p->getelem(), w)) {
-                    put(f, " ");
-                    put_long(f, p->getelem()->oid());
-                    put(f, " ");
-                } else {
-                    put(f, "0 ");
-                }
-                break;
-            case ODB_SET:
-            case 6:
-            case 7:
-            case 8:
-                if (!p->getsetval()) {
-                    put_long(f, k);  // holds no set: its own kind, then " { }"
-                    put(f, " { }\n");
-                } else if (!save_set(f, p->getsetval(), 1, w)) {
-                    return 0;
-                }
-                break;
-            default:
-                break;  // no value form: name and kind only
-            }
-        }
-    }
-    put(f, "/Instance\n");
-    if (w) w->cost.object_record(this, values, cells);
-    return 1;
+    text_out f(stream);
+    return write_object(f, this, values);
 }
 
-int property_value::saveprop(std::ostream* f)
+int property_value::saveprop(std::ostream* stream)
 {
-    // The reader takes the first "/Props" or "/Instance" as the end of a list.
-    if (!carriable(name_) || same(name_, "/Props") || same(name_, "/Instance")) {
-        refuse(f);
-        return 0;
-    }
-    put(f, name_);
-    put(f, " ");
-    put_long(f, kind_);
-    put(f, " ");
-    return 1;
+    text_out f(stream);
+    return write_prop(f, this) ? 1 : 0;
 }
 
-int collection::saveset(std::ostream* f) { return save_set(f, this, 1, writer_of(f)); }
+int collection::saveset(std::ostream* stream)
+{
+    text_out f(stream);
+    return save_set(f, this, 1);
+}

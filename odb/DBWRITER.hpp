@@ -1,10 +1,13 @@
 // The stream save_database writes the database file into.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "odb/DBBUDGET.hpp"
 #include "odb/ODBDEFS.hpp"
@@ -12,29 +15,72 @@
 // The text is gathered in memory, so a save that is refused part-way writes
 // no file at all; the stream remembers which objects the file lists, so that
 // a reference to any other object is written as a reference to no object.
+// The writer appends to its text directly; other code may write to it as to
+// any stream.
 class dbfile_writer : public std::ostream {
 public:
     dbfile_writer();
+    dbfile_writer(const dbfile_writer&) = delete;
+    dbfile_writer& operator=(const dbfile_writer&) = delete;
 
     // Identifiers the file may hold: 0 to the header's next identifier - 1.
     void set_limit(odb_long next) { limit_ = next; }
     bool in_limit(odb_long id) const { return id >= 0 && id < limit_; }
 
     void note_saved(const object* o) { saved_.insert(o); }
-    bool is_saved(const object* o) const { return saved_.count(o) != 0; }
+    bool is_saved(const object* o) const { return saved_.contains(o); }
     // Marks the save as refused: nothing more is written, no file is made.
     void refuse() { setstate(std::ios::failbit); }
     // Type names met so far (a name written twice could not be read back).
     bool add_typename(std::string_view name) { return typenames_.insert(name).second; }
 
-    std::string_view text() const { return buf_.view(); }
+    std::string& buffer() { return text_; }
+    std::string_view text() const { return text_; }
+
+    // What the writer found about a property name lately, kept by its
+    // address (names are interned, and never change): null when it was not
+    // looked at lately, else the writer's own record of it.
+    struct name_note {
+        const char* name = nullptr;
+        bool skip = false;  // the identifier cell, which the file leaves out
+    };
+    name_note& note_of(const char* name)
+    {
+        return notes_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % NOTES];
+    }
 
     // What reading this file back will cost.
     load_estimate cost;
 
 private:
-    std::stringbuf buf_;
+    // Objects by address: open addressing over a power-of-two array.
+    class object_set {
+    public:
+        void insert(const object* o);
+        bool contains(const object* o) const;
+
+    private:
+        std::size_t slot_of(const object* o) const;
+        std::vector<const object*> slots_;
+        std::size_t used_ = 0;
+    };
+    class appender : public std::streambuf {
+    public:
+        explicit appender(std::string* s) : s_(s) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* p, std::streamsize n) override;
+
+    private:
+        std::string* s_;
+    };
+
+    std::string text_;
+    appender buf_{&text_};
     odb_long limit_ = 0;
-    std::unordered_set<const object*> saved_;
+    object_set saved_;
     std::unordered_set<std::string_view> typenames_;
+    static constexpr std::size_t NOTES = 64;
+    name_note notes_[NOTES];
 };

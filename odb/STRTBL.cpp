@@ -42,25 +42,46 @@ int stringtable::hashfn(const char* s) const
 }
 
 namespace {
-std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+std::uint32_t text_hash(std::string_view text)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
 }
 
+std::uint32_t len32(std::string_view text)
+{
+    return text.size() < 0xffffffffu ? static_cast<std::uint32_t>(text.size()) : 0xffffffffu;
+}
+
+// The bucket sum of Part one's hash over a text of known length.
+odb_long byte_sum(std::string_view text)
+{
+    odb_long sum = 0;
+    for (unsigned char c : text)
+        sum = odb_wrap_add(sum, c);
+    return sum;
+}
+
+}  // namespace
+
 // The slot that holds text, or the empty slot where it would go.
-std::size_t stringtable::probe(std::string_view text, std::size_t hash) const
+std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t len = len32(text);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const slot& at = slots_[i];
-        if (!at.str || (at.hash == hash && text == at.str))
+        if (!at.str || (at.hash == hash && at.len == len && std::memcmp(at.str, text.data(), text.size()) == 0 &&
+                        (len != 0xffffffffu || at.str[text.size()] == '\0')))
             return i;
     }
 }
 
 // Fills the empty slot `at` with a new copy, growing the array to keep it at
 // most half full.
-void stringtable::remember(const char* copy, std::size_t hash, std::size_t at)
+void stringtable::remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at)
 {
-    slots_[at] = {hash, copy};
+    slots_[at] = {hash, len32(text), copy};
     if (++used_ * 2 <= slots_.size())
         return;
     std::vector<slot> old(slots_.size() * 2);
@@ -90,18 +111,30 @@ const char* stringtable::put(const char* s)
         return nullptr;
     if (slots_.empty())
         slots_.resize(64);
+    std::fill(std::begin(recent_), std::end(recent_), nullptr);  // a copy may stop being the one found
     linked_stringlist* head = &buckets_[hashfn(s)];
     const char* copy = head->insert(s, mem_)->getstring();
     // A lookup answers with the first equal text in chain order: the head,
     // else the newest copy (a second copy only comes from a put without a
     // lookup first).
     const std::string_view text(copy);
-    const std::size_t hash = text_hash(text);
+    const std::uint32_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
     if (!slots_[at].str)
-        remember(copy, hash, at);
+        remember(copy, text, hash, at);
     else if (slots_[at].str != head->getstring())
         slots_[at].str = copy;
+    return copy;
+}
+
+// A new copy of text, put at the head of its bucket or behind it.
+const char* stringtable::add(std::string_view text, std::uint32_t hash, std::size_t at)
+{
+    char* copy = static_cast<char*>(mem_->allocate(text.size() + 1, alignof(char)));
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    buckets_[odb_bucket(byte_sum(text), size_)].adopt(copy, mem_);
+    remember(copy, text, hash, at);
     return copy;
 }
 
@@ -109,14 +142,24 @@ const char* stringtable::intern(const char* s)
 {
     if (size_ <= 0 || !s)
         return nullptr;
+    const char*& seen = recent_[recent_at(s)];
+    if (seen == s)
+        return s;
+    const char* found = intern(std::string_view(s));
+    if (found == s)
+        seen = s;
+    return found;
+}
+
+const char* stringtable::intern(std::string_view text)
+{
+    if (size_ <= 0)
+        return nullptr;
     if (slots_.empty())
         slots_.resize(64);
-    const std::string_view text(s);
-    const std::size_t hash = text_hash(text);
+    const std::uint32_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
     if (slots_[at].str)
         return slots_[at].str;
-    const char* copy = buckets_[hashfn(s)].insert(s, mem_)->getstring();
-    remember(copy, hash, at);
-    return copy;
+    return add(text, hash, at);
 }

@@ -1,5 +1,9 @@
 #include "odb/TABLE.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 #include "odb/OBJECT.hpp"
 #include "odb/ODBSET.hpp"
 #include "odb/PROPVAL.hpp"
@@ -48,18 +52,12 @@ int table::hashfn(object* o) const
     return odb_bucket(odb_addr32(o), size_);
 }
 
-int table::hashfn(collection* s) const
-{
-    if (size_ <= 0 || !s)
-        return 0;
-    std::unordered_map<const collection*, int> nested;
-    return set_hash(s, nested);
-}
+namespace {
 
 // A nested set adds its own bucket. A set held several times (at any depth)
 // is hashed once: `nested` keeps the bucket of every nested set met, so the
 // work follows the number of distinct sets, not the paths to them.
-int table::set_hash(const collection* s, std::unordered_map<const collection*, int>& nested) const
+int set_bucket(const collection* s, int size, std::unordered_map<const collection*, int>& nested)
 {
     odb_long sum = 0;
     for (const collection* n = s; n && n->is_empty() != 1; n = n->getnext()) {
@@ -82,7 +80,7 @@ int table::set_hash(const collection* s, std::unordered_map<const collection*, i
             if (const collection* inner = n->getsetval()) {
                 auto it = nested.find(inner);
                 if (it == nested.end())
-                    it = nested.emplace(inner, set_hash(inner, nested)).first;
+                    it = nested.emplace(inner, set_bucket(inner, size, nested)).first;
                 sum = odb_wrap_add(sum, it->second);
             }
             break;
@@ -90,15 +88,85 @@ int table::set_hash(const collection* s, std::unordered_map<const collection*, i
             break;
         }
     }
-    return odb_bucket(sum, size_);
+    return odb_bucket(sum, size);
+}
+
+}  // namespace
+
+int table::hashfn(collection* s) const
+{
+    if (size_ <= 0 || !s)
+        return 0;
+    std::unordered_map<const collection*, int> nested;
+    return set_bucket(s, size_, nested);
+}
+
+std::size_t table::node_map::home(odb_long id) const
+{
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(id) * 0x9E3779B1u) & (e_.size() - 1);
+}
+
+// The entry of id, or the free entry where it would go.
+std::size_t table::node_map::find(odb_long id) const
+{
+    const std::size_t mask = e_.size() - 1;
+    std::size_t i = home(id);
+    while (e_[i].node && e_[i].id != id)
+        i = (i + 1) & mask;
+    return i;
+}
+
+bool table::node_map::emplace(odb_long id, linked_list* node)
+{
+    if ((used_ + 1) * 2 > e_.size()) {
+        std::vector<entry> old(std::max<std::size_t>(16, e_.size() * 2));
+        old.swap(e_);
+        for (const entry& x : old)
+            if (x.node)
+                e_[find(x.id)] = x;
+    }
+    const std::size_t i = find(id);
+    if (e_[i].node)
+        return false;
+    e_[i] = {id, node};
+    ++used_;
+    return true;
+}
+
+linked_list* table::node_map::take(odb_long id)
+{
+    if (e_.empty())
+        return nullptr;
+    const std::size_t mask = e_.size() - 1;
+    std::size_t i = find(id);
+    linked_list* node = e_[i].node;
+    if (!node)
+        return nullptr;
+    // Backward shift: move up every later entry of the run that may stand
+    // at the freed place, so that no search stops early at a gap.
+    for (std::size_t j = (i + 1) & mask; e_[j].node; j = (j + 1) & mask) {
+        const std::size_t h = home(e_[j].id);
+        if (((j - h) & mask) >= ((j - i) & mask)) {
+            e_[i] = e_[j];
+            i = j;
+        }
+    }
+    e_[i] = {};
+    --used_;
+    return node;
+}
+
+void table::node_map::clear()
+{
+    e_.clear();
+    used_ = 0;
 }
 
 void table::note(linked_list* node)
 {
     if (duplicates_)
         return;
-    auto [it, fresh] = where_.emplace(node->elem()->oid(), node);
-    if (!fresh)
+    if (!where_.emplace(node->elem()->oid(), node))
         duplicates_ = true;
 }
 
@@ -148,11 +216,9 @@ int table::remove(object* o)
     const odb_long id = o->oid();
     linked_list* match = nullptr;
     if (!duplicates_) {
-        auto it = where_.find(id);
-        if (it == where_.end())
+        match = where_.take(id);
+        if (!match)
             return 0;
-        match = it->second;
-        where_.erase(it);
     } else {
         for (int i = 0; i < size_ && !match; ++i)
             for (linked_list* n = &buckets_[i]; n; n = n->next_)

@@ -2,7 +2,8 @@
 // or one of its property indexes (keyed by a property value).
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "odb/LINKEDLI.hpp"
 #include "odb/ODBDEFS.hpp"
@@ -52,13 +53,32 @@ public:
 
 private:
     void note(linked_list* node);
-    int set_hash(const collection* s, std::unordered_map<const collection*, int>& nested) const;
 
     int size_ = 0;
     linked_list* buckets_ = nullptr;
     odb_arena* mem_ = nullptr;
+    // Identifier -> node: open addressing over a power-of-two array, kept
+    // at most half full; a removal shifts the entries behind it back.
+    class node_map {
+    public:
+        // False when the identifier is there already.
+        bool emplace(odb_long id, linked_list* node);
+        // The node filed under id (and forgets it), or null.
+        linked_list* take(odb_long id);
+        void clear();
+
+    private:
+        struct entry {
+            odb_long id = 0;
+            linked_list* node = nullptr;  // null: a free entry
+        };
+        std::size_t home(odb_long id) const;
+        std::size_t find(odb_long id) const;
+        std::vector<entry> e_;
+        std::size_t used_ = 0;
+    };
     // Where each identifier's node is, so that a removal needs no full scan.
     // Once an identifier is held twice the table falls back to the full scan.
-    std::unordered_map<odb_long, linked_list*> where_;
+    node_map where_;
     bool duplicates_ = false;
 };

@@ -115,6 +115,31 @@ TEST_F(Table, AnUnlinkedNodeStillLeadsOn)
     EXPECT_EQ(at22->next()->elem(), obj(12));
 }
 
+TEST(TableMany, EveryObjectIsFoundForRemovalWhateverTheOrder)
+{
+    // Many identifiers, removed in an order unrelated to their filing, with
+    // some filed again: each removal finds its object exactly once.
+    std::pmr::monotonic_buffer_resource mem;
+    table tbl{7, &mem};
+    std::vector<object> objs(3000);
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+        objs[i].set_oid(static_cast<odb_long>(i * 37 % 4099 - 2000));
+        tbl.put(&objs[i]);
+    }
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+        object& o = objs[k * 1237 % objs.size()];
+        ASSERT_EQ(tbl.remove(&o), 1) << o.oid();
+        if (k % 3 == 0) {
+            tbl.put(&o);
+            ASSERT_EQ(tbl.remove(&o), 1) << o.oid();
+        }
+        ASSERT_EQ(tbl.remove(&o), 0) << o.oid();
+    }
+    for (int b = 0; b < tbl.getsize(); ++b)
+        for (linked_list* n = tbl.bucket(b); n; n = n->next())
+            EXPECT_EQ(n->elem(), nullptr);
+}
+
 TEST_F(Table, HashExamples)
 {
     EXPECT_EQ(tbl.hashfn(*obj(23)), 3);
