@@ -199,6 +199,79 @@ int save_set(text_out& f, collection* s, int depth)
     return 1;
 }
 
+// The most text the set values of one file may take. A set may hold the same
+// inner set many times, at every level, and is written out in full each
+// time: 28 levels that each hold the next one twice would take gigabytes.
+// Their size is counted before anything is written, once per distinct set
+// node, so such a database is refused at once.
+constexpr long long MAX_SET_TEXT = 1LL << 30;
+
+long long sum_capped(long long a, long long b) { return a > MAX_SET_TEXT - b ? MAX_SET_TEXT + 1 : a + b; }
+
+long long digits(long long v)
+{
+    long long n = v < 0 ? 2 : 1;
+    for (v = v < 0 ? -v : v; v >= 10; v /= 10) ++n;
+    return n;
+}
+
+long long set_form_size(collection* s, dbfile_writer* w);
+
+// The text of the elements of the set from node `from` on, as save_set
+// writes them; known sizes are kept by node, so each node is counted once.
+long long elements_size(collection* from, dbfile_writer* w)
+{
+    std::vector<collection*> chain;
+    long long rest = 0;
+    for (collection* n = from; n && n->is_empty() != 1; n = n->getnext()) {
+        auto known = w->set_elements.find(n);
+        if (known != w->set_elements.end()) {
+            rest = known->second;
+            break;
+        }
+        chain.push_back(n);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        collection* n = *it;
+        long long size = 0;
+        switch (n->gettype()) {
+        case ODB_LONG: size = digits(n->getintval()) + 1; break;
+        case ODB_FLOAT: {
+            char b[64];
+            size = std::to_chars(b, b + sizeof b, n->getrealval(), std::chars_format::general, 6).ptr - b + 1;
+            break;
+        }
+        case ODB_STRING: {
+            const char* e = n->getcharstringval();
+            const std::string_view text(e ? e : "");
+            size = static_cast<long long>(text.size()) + 3;  // a marked line, at most
+            for (char c : text) size += c == '\\' || c == '\n' || c == '\r';
+            break;
+        }
+        case ODB_OBJECT: size = ref_written(n->getobj(), w) ? digits(n->getobj()->oid()) + 1 : 2; break;
+        case ODB_SET: size = n->getsetval() ? set_form_size(n->getsetval(), w) : 6; break;
+        default: break;
+        }
+        rest = sum_capped(rest, size);
+        w->set_elements.emplace(n, rest);
+    }
+    return rest;
+}
+
+// The set form: kind, " { ", the elements, "}" and a line break. Nesting is
+// at most collection::MAX_LEVEL deep, so this ends.
+long long set_form_size(collection* s, dbfile_writer* w)
+{
+    return sum_capped(digits(s->gettype()) + (s->gettype() == ODB_STRING ? 6 : 5), elements_size(s, w));
+}
+
+// Whether the set value s still fits into the file's set text.
+bool set_text_fits(collection* s, dbfile_writer* w)
+{
+    w->set_text = sum_capped(w->set_text, set_form_size(s, w));
+    return w->set_text <= MAX_SET_TEXT;
+}
+
 // An object's record: its identifier, and in the second section (values 1)
 // every cell but the identifier cell with its value.
 int write_object(text_out& f, object* o, int values)
@@ -258,6 +331,9 @@ int write_object(text_out& f, object* o, int values)
                 if (!p->getsetval()) {
                     f.put_long(k);  // holds no set: its own kind, then " { }"
                     f.put(" { }\n");
+                } else if (w && !set_text_fits(p->getsetval(), w)) {
+                    f.refuse();
+                    return 0;
                 } else if (!save_set(f, p->getsetval(), 1)) {
                     return 0;
                 }
