@@ -99,13 +99,22 @@ public:
     query_stream* select(query_stream* in, const char* prop, object* value);
     query_stream* semi_join(query_stream* left, const char* lprop, query_stream* right, const char* rprop);
 
-    // Database file.
+    // Database file. A save writes beside the file and replaces it only once
+    // the new file is complete (SAFEFILE.hpp). When it answers 0, errno
+    // tells why: 0 when the database cannot be written as a file, ENOMEM when
+    // memory ran out, else the cause the file system gave. A load that runs
+    // out of memory answers -1 with errno ENOMEM.
     int save_database(const char* path);
     int load_database(const char* path);
     int operator>>(const char* path) { return save_database(path); }
     int operator<<(const char* path) { return load_database(path); }
     // The identifier the next type or object will get (the file's header).
     odb_long get_nextoid() const { return nextoid_; }
+    // How many of the file's two object sections the last load read through
+    // to their closing "/Objects": a load that answers 1 may have met none
+    // (a file that ends after its schema) or only the first.
+    int get_sectionsread() const { return sectionsread_; }
+    void set_sectionsread(int n) { sectionsread_ = n; }
 
     // Validation of literals.
     int validate(const char* text, odb_long& out);
@@ -129,6 +138,7 @@ private:
     const char* dbname_ = nullptr;
     odb_long nextoid_ = 1;
     int tablesize_ = 10;
+    int sectionsread_ = 0;
     type usertypes_;
     std::unique_ptr<stringtable> strtbl_;
     validation validator_;

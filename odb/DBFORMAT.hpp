@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "odb/ODBDEFS.hpp"
+#include "odb/ODBSET.hpp"
 #include "odb/PROPVAL.hpp"
 #include "odb/TYPE.hpp"
 
@@ -36,7 +37,7 @@ namespace dbfile {
 constexpr char MAGIC[] = "Odb_Version_0.1_Database_file";
 constexpr int MAGIC_LEN = sizeof(MAGIC) - 1;  // 29
 constexpr int MAX_TABLESIZE = 65536;
-constexpr int MAX_SET_DEPTH = 64;
+constexpr int MAX_SET_DEPTH = collection::MAX_LEVEL;  // no insert nests deeper
 
 inline bool is_ws(int c)
 {

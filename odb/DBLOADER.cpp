@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -31,6 +33,7 @@ public:
     int run();
 
 private:
+    int read();
     bool types();
     bool record(type*& cur);
     bool first_section(load_table& lt);
@@ -370,7 +373,22 @@ int file_loader::second_section(load_table& lt)
     }
 }
 
+// Memory running out leaves the load as a format error does: the values
+// read so far are stored.
 int file_loader::run()
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        try {
+            settle();
+        } catch (const std::bad_alloc&) {
+        }
+        throw;
+    }
+}
+
+int file_loader::read()
 {
     // The magic word: 29 characters, whitespace passed over before each.
     for (int i = 0; i < MAGIC_LEN; ++i) {
@@ -395,20 +413,28 @@ int file_loader::run()
 
     load_table lt(next, budget_.filesize);
     if (!rd_.token(tok_)) return 1;  // the schema alone
-    if (tok_ == "Objects" && !first_section(lt)) return -1;
+    if (tok_ == "Objects") {
+        if (!first_section(lt)) return -1;
+        db_->set_sectionsread(1);
+    }
     if (!rd_.token(tok_) || tok_ != "Objects") return 1;  // no values: cells at their defaults
     const int r = second_section(lt);
     settle();  // also after a format error: what was read is kept
-    return r;
+    if (r != 1) return -1;
+    db_->set_sectionsread(db_->get_sectionsread() + 1);
+    return 1;
 }
 
 }  // namespace
 
 int database::load_database(const char* path)
-{
+try {
+    sectionsread_ = 0;
     if (!path) return -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting for a writer (a FIFO), then read as usual.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     long long size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
     file_image image;
@@ -418,6 +444,10 @@ int database::load_database(const char* path)
     // A macro file holds a string value in every 40 to 60 bytes or so.
     strtbl_->reserve(static_cast<std::size_t>(size / 64));
     return file_loader(this, &in, size).run();
+} catch (const std::bad_alloc&) {
+    // As after a format error: what the load made so far stays.
+    errno = ENOMEM;
+    return -1;
 }
 
 int collection::populatefromfile(std::istream* f, int kind, load_table* lt, database* db, int depth)

@@ -3,17 +3,16 @@
 // whole text is made and accepted.
 #include "odb/DBWRITER.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "odb/DATABASE.hpp"
 #include "odb/DBFORMAT.hpp"
+#include "odb/SAFEFILE.hpp"
 
 using namespace dbfile;
 
@@ -200,6 +199,79 @@ int save_set(text_out& f, collection* s, int depth)
     return 1;
 }
 
+// The most text the set values of one file may take. A set may hold the same
+// inner set many times, at every level, and is written out in full each
+// time: 28 levels that each hold the next one twice would take gigabytes.
+// Their size is counted before anything is written, once per distinct set
+// node, so such a database is refused at once.
+constexpr long long MAX_SET_TEXT = 1LL << 30;
+
+long long sum_capped(long long a, long long b) { return a > MAX_SET_TEXT - b ? MAX_SET_TEXT + 1 : a + b; }
+
+long long digits(long long v)
+{
+    long long n = v < 0 ? 2 : 1;
+    for (v = v < 0 ? -v : v; v >= 10; v /= 10) ++n;
+    return n;
+}
+
+long long set_form_size(collection* s, dbfile_writer* w);
+
+// The text of the elements of the set from node `from` on, as save_set
+// writes them; known sizes are kept by node, so each node is counted once.
+long long elements_size(collection* from, dbfile_writer* w)
+{
+    std::vector<collection*> chain;
+    long long rest = 0;
+    for (collection* n = from; n && n->is_empty() != 1; n = n->getnext()) {
+        auto known = w->set_elements.find(n);
+        if (known != w->set_elements.end()) {
+            rest = known->second;
+            break;
+        }
+        chain.push_back(n);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        collection* n = *it;
+        long long size = 0;
+        switch (n->gettype()) {
+        case ODB_LONG: size = digits(n->getintval()) + 1; break;
+        case ODB_FLOAT: {
+            char b[64];
+            size = std::to_chars(b, b + sizeof b, n->getrealval(), std::chars_format::general, 6).ptr - b + 1;
+            break;
+        }
+        case ODB_STRING: {
+            const char* e = n->getcharstringval();
+            const std::string_view text(e ? e : "");
+            size = static_cast<long long>(text.size()) + 3;  // a marked line, at most
+            for (char c : text) size += c == '\\' || c == '\n' || c == '\r';
+            break;
+        }
+        case ODB_OBJECT: size = ref_written(n->getobj(), w) ? digits(n->getobj()->oid()) + 1 : 2; break;
+        case ODB_SET: size = n->getsetval() ? set_form_size(n->getsetval(), w) : 6; break;
+        default: break;
+        }
+        rest = sum_capped(rest, size);
+        w->set_elements.emplace(n, rest);
+    }
+    return rest;
+}
+
+// The set form: kind, " { ", the elements, "}" and a line break. Nesting is
+// at most collection::MAX_LEVEL deep, so this ends.
+long long set_form_size(collection* s, dbfile_writer* w)
+{
+    return sum_capped(digits(s->gettype()) + (s->gettype() == ODB_STRING ? 6 : 5), elements_size(s, w));
+}
+
+// Whether the set value s still fits into the file's set text.
+bool set_text_fits(collection* s, dbfile_writer* w)
+{
+    w->set_text = sum_capped(w->set_text, set_form_size(s, w));
+    return w->set_text <= MAX_SET_TEXT;
+}
+
 // An object's record: its identifier, and in the second section (values 1)
 // every cell but the identifier cell with its value.
 int write_object(text_out& f, object* o, int values)
@@ -259,6 +331,9 @@ int write_object(text_out& f, object* o, int values)
                 if (!p->getsetval()) {
                     f.put_long(k);  // holds no set: its own kind, then " { }"
                     f.put(" { }\n");
+                } else if (w && !set_text_fits(p->getsetval(), w)) {
+                    f.refuse();
+                    return 0;
                 } else if (!save_set(f, p->getsetval(), 1)) {
                     return 0;
                 }
@@ -318,7 +393,8 @@ bool dbfile_writer::object_set::contains(const object* o) const
 }
 
 int database::save_database(const char* path)
-{
+try {
+    errno = 0;
     if (!path) return 0;
     const char* name = dbname_ && *dbname_ ? dbname_ : "NoName";
     if (!carriable(name) || tablesize_ < 1 || tablesize_ > MAX_TABLESIZE) return 0;
@@ -342,30 +418,18 @@ int database::save_database(const char* path)
     out.put("/Objects ");
     // Refused (a name, a set too deep), or a file its reader would reject
     // as too costly: no file is made.
-    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) return 0;
+    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) {
+        errno = 0;
+        return 0;
+    }
 
-    // Created with 0600; an existing file is emptied and keeps its mode.
-    bool created = true;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    if (fd < 0) return 0;
-    std::string_view text = w.text();
-    bool ok = true;
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok && created) ::unlink(path);  // leave no half-written file behind
-    return ok ? 1 : 0;
+    // Written beside the file and put in its place only once complete.
+    const int error = replacement_file::replace(path, w.text());
+    errno = error;
+    return error ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return 0;
 }
 
 int type::savetypes(std::ostream* stream)

@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
 
     // What reading this file back will cost.
     load_estimate cost;
+
+    // The text of the set values written so far, and of every set node met,
+    // counted once per node however often a set is held (see DBWRITER.cpp).
+    long long set_text = 0;
+    std::unordered_map<const collection*, long long> set_elements;
 
 private:
     // Objects by address: open addressing over a power-of-two array.

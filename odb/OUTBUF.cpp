@@ -20,6 +20,12 @@ char* outputbuffer::write_request(int n)
     return count + n < size ? cursor : nullptr;
 }
 
+bool outputbuffer::full()
+{
+    write_request(0);  // moves the cursor to the end of the text
+    return count + 1 >= size;
+}
+
 void outputbuffer::reset_buffer()
 {
     std::memset(text, 0, sizeof text);
@@ -198,9 +204,11 @@ void collection::display(outputbuffer& b)
     piece(b, 1, "}");
 }
 
+// A set held many times over (the same inner set at every level) has far
+// more paths than the buffer has room: the walk ends once the buffer is full.
 void collection::displayelements(outputbuffer& b)
 {
-    for (collection* n = this; n && n->empty_ != 1; n = n->next_) {
+    for (collection* n = this; n && n->empty_ != 1 && !b.full(); n = n->next_) {
         switch (kind_) {
         case ODB_LONG:
             piece(b, 10, "%i", n->intval_);

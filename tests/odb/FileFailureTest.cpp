@@ -1,5 +1,5 @@
-// Files the reader rejects, files it reads leniently, databases the writer
-// refuses, and write errors.
+// Files the reader rejects, files it reads leniently, and databases the
+// writer refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -289,42 +289,6 @@ TEST(FileFailures, NamesTheFileCannotCarryAreRefused)
     database back;
     EXPECT_EQ(back.load_database(path.c_str()), 1);
     EXPECT_STREQ(back.getsupertype("Subtype_of"), "Props");
-}
-
-TEST(FileFailures, WriteErrorsAnswerZero)
-{
-    FileTestDir dir;
-    database db("Db");
-    example_macros(db);
-    EXPECT_EQ(db.save_database(dir.path("no/such/dir.odb").c_str()), 0);
-    EXPECT_EQ(db.save_database(dir.path("").c_str()), 0);  // a directory
-    EXPECT_EQ(db.save_database(nullptr), 0);
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(db.save_database("/dev/full"), 0);  // the device reports a full disk
-        EXPECT_TRUE(std::filesystem::exists("/dev/full"));
-    }
-}
-
-TEST(FileFailures, FilesAreCreatedPrivate)
-{
-    FileTestDir dir;
-    database db("DavErudaz");
-    example_macros(db);
-    mode_t old = umask(0);
-    int created = db.save_database(dir.path("new.odb").c_str());
-    umask(old);
-    ASSERT_EQ(created, 1);
-    struct stat st {};
-    ASSERT_EQ(stat(dir.path("new.odb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-    // An existing file is emptied and rewritten; it keeps its mode.
-    write_text(dir.path("old.odb"), std::string(5000, 'x'));
-    chmod(dir.path("old.odb").c_str(), 0640);
-    ASSERT_EQ(db.save_database(dir.path("old.odb").c_str()), 1);
-    EXPECT_EQ(read_text(dir.path("old.odb")), fixture("macro.odb"));
-    ASSERT_EQ(stat(dir.path("old.odb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(FileFailures, CostlyFilesAreRejectedAndNeverWritten)

@@ -88,6 +88,21 @@ TEST_F(Table, RemovalMatchesByIdentifierAndOnlyTheFirstOccurrence)
     EXPECT_EQ(chain(3), (Ids{0}));
 }
 
+// A removed identifier is forgotten: once another object has refilled the
+// emptied head, removing the first one again finds nothing and takes
+// nothing.
+TEST_F(Table, ASecondRemovalAfterTheHeadWasRefilledTakesNothing)
+{
+    tbl.put(obj(3));
+    EXPECT_EQ(tbl.remove(obj(3)), 1);
+    tbl.put(obj(13));
+    EXPECT_EQ(chain(3), (Ids{13}));
+    EXPECT_EQ(tbl.remove(obj(3)), 0);
+    EXPECT_EQ(chain(3), (Ids{13}));
+    EXPECT_EQ(tbl.remove(obj(13)), 1);
+    EXPECT_EQ(chain(3), (Ids{0}));
+}
+
 TEST_F(Table, AnUnlinkedNodeStillLeadsOn)
 {
     for (odb_long id : {2, 12, 22})
