@@ -224,9 +224,8 @@ long long elements_size(collection* from, dbfile_writer* w)
     std::vector<collection*> chain;
     long long rest = 0;
     for (collection* n = from; n && n->is_empty() != 1; n = n->getnext()) {
-        auto known = w->set_elements.find(n);
-        if (known != w->set_elements.end()) {
-            rest = known->second;
+        if (const long long* known = w->set_elements.find(n)) {
+            rest = *known;
             break;
         }
         chain.push_back(n);
@@ -364,33 +363,6 @@ std::streamsize dbfile_writer::appender::xsputn(const char* p, std::streamsize n
     return n;
 }
 
-std::size_t dbfile_writer::object_set::slot_of(const object* o) const
-{
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
-    while (slots_[i] && slots_[i] != o) i = (i + 1) & mask;
-    return i;
-}
-
-void dbfile_writer::object_set::insert(const object* o)
-{
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<const object*> old(std::max<std::size_t>(64, slots_.size() * 2));
-        old.swap(slots_);
-        for (const object* e : old)
-            if (e) slots_[slot_of(e)] = e;
-    }
-    std::size_t i = slot_of(o);
-    if (!slots_[i]) {
-        slots_[i] = o;
-        ++used_;
-    }
-}
-
-bool dbfile_writer::object_set::contains(const object* o) const
-{
-    return !slots_.empty() && slots_[slot_of(o)] == o;
-}
 
 int database::save_database(const char* path)
 try {
