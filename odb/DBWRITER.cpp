@@ -351,6 +351,14 @@ int write_object(text_out& f, object* o, int values)
 
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
 
+void dbfile_writer::spill()
+{
+    if (!sink_) return;
+    sink_(text_);
+    spilled_ += static_cast<long long>(text_.size());
+    text_.clear();
+}
+
 std::streambuf::int_type dbfile_writer::appender::overflow(int_type c)
 {
     if (!traits_type::eq_int_type(c, traits_type::eof())) s_->push_back(traits_type::to_char_type(c));
@@ -371,8 +379,20 @@ try {
     const char* name = dbname_ && *dbname_ ? dbname_ : "NoName";
     if (!carriable(name) || tablesize_ < 1 || tablesize_ > MAX_TABLESIZE) return 0;
 
+    // Written beside the file as it is made, in blocks, and put in its place
+    // only once complete; a save refused part-way leaves no file behind.
+    replacement_file file(path);
+    int error = 0;
+    bool opened = false;
     dbfile_writer w;
     w.set_limit(nextoid_);
+    w.set_sink([&](std::string_view block) {
+        if (!opened && !error) {
+            error = file.open();
+            opened = error == 0;
+        }
+        if (opened && !error) error = file.write(block);
+    });
     text_out out(&w);
     out.put(MAGIC);
     out.put(" ");
@@ -390,13 +410,12 @@ try {
     out.put("/Objects ");
     // Refused (a name, a set too deep), or a file its reader would reject
     // as too costly: no file is made.
-    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) {
+    if (!w || !w.cost.within(w.written())) {
         errno = 0;
         return 0;
     }
-
-    // Written beside the file and put in its place only once complete.
-    const int error = replacement_file::replace(path, w.text());
+    w.spill();
+    if (!error) error = file.commit();
     errno = error;
     return error ? 0 : 1;
 } catch (const std::bad_alloc&) {
@@ -479,8 +498,10 @@ int table::saveobjects(std::ostream* stream, int values)
     text_out f(stream);
     for (int i = 0; i < size_; ++i)
         for (linked_list* n = &buckets_[i]; n; n = n->next())
-            if (object* o = n->elem())
+            if (object* o = n->elem()) {
                 if (!write_object(f, o, values)) return 0;
+                if (f.writer()) f.writer()->spill_block();
+            }
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -35,7 +36,21 @@ public:
     bool add_typename(std::string_view name) { return typenames_.insert(name).second; }
 
     std::string& buffer() { return text_; }
+    // The text not yet handed to the sink.
     std::string_view text() const { return text_; }
+    // Bytes written so far, handed on or not.
+    long long written() const { return spilled_ + static_cast<long long>(text_.size()); }
+
+    // Where the text goes, in blocks, as the save proceeds; without a sink
+    // it is kept whole.
+    void set_sink(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
+    // Hands the text gathered so far on once it fills a block, or always.
+    void spill_block()
+    {
+        if (sink_ && text_.size() >= BLOCK) spill();
+    }
+    void spill();
+    static constexpr std::size_t BLOCK = std::size_t{1} << 20;
 
     // What the writer found about a property name lately, kept by its
     // address (names are interned, and never change): null when it was not
@@ -72,6 +87,8 @@ private:
 
     std::string text_;
     appender buf_{&text_};
+    std::function<void(std::string_view)> sink_;
+    long long spilled_ = 0;
     odb_long limit_ = 0;
     flat_map<const object*, bool, address_hash> saved_;
     std::unordered_set<std::string_view> typenames_;
