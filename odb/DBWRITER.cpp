@@ -54,6 +54,18 @@ public:
         put(std::string_view(b, static_cast<std::size_t>(r.ptr - b)));
     }
 
+    // A number followed by a blank, as a value or an element.
+    void put_word(odb_long v)
+    {
+        put_long(v);
+        put(" ");
+    }
+    void put_word(float v)
+    {
+        put_float(v);
+        put(" ");
+    }
+
     void put_escaped(std::string_view s)
     {
         std::size_t run = 0;
@@ -156,12 +168,10 @@ int save_set(text_out& f, collection* s, int depth)
     for (collection* n = s; n && n->is_empty() != 1; n = n->getnext()) {
         switch (k) {
         case ODB_LONG:
-            f.put_long(n->getintval());
-            f.put(" ");
+            f.put_word(n->getintval());
             break;
         case ODB_FLOAT:
-            f.put_float(n->getrealval());
-            f.put(" ");
+            f.put_word(n->getrealval());
             break;
         case ODB_STRING: {
             const char* e = n->getcharstringval();
@@ -294,12 +304,10 @@ int write_object(text_out& f, object* o, int values)
             const int k = p->gettype();
             switch (k) {
             case ODB_LONG:
-                f.put_long(p->getintval());
-                f.put(" ");
+                f.put_word(p->getintval());
                 break;
             case ODB_FLOAT:
-                f.put_float(p->getrealval());
-                f.put(" ");
+                f.put_word(p->getrealval());
                 break;
             case ODB_STRING: {
                 const char* v = p->getcharstringval();
