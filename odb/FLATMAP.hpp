@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "odb/BIGALLOC.hpp"
+
 // Hash: a functor from K to std::size_t; its low bits choose the place.
 template <class K, class V, class Hash>
 class flat_map {
@@ -87,14 +89,14 @@ private:
 
     void grow()
     {
-        std::vector<entry> old(std::max<std::size_t>(16, e_.size() * 2));
+        std::vector<entry, big_array_allocator<entry>> old(std::max<std::size_t>(16, e_.size() * 2));
         old.swap(e_);
         for (entry& x : old)
             if (x.used)
                 e_[place(x.key)] = std::move(x);
     }
 
-    std::vector<entry> e_;
+    std::vector<entry, big_array_allocator<entry>> e_;
     std::size_t used_ = 0;
 };
 

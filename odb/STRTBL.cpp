@@ -114,7 +114,7 @@ void stringtable::remember(const char* copy, std::string_view text, std::uint32_
 
 void stringtable::rebuild(std::size_t n)
 {
-    std::vector<slot> old(n);
+    std::vector<slot, big_array_allocator<slot>> old(n);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const slot& e : old) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "odb/BIGALLOC.hpp"
 #include "odb/LSTRLST.hpp"
 #include "odb/ODBDEFS.hpp"
 
@@ -55,7 +56,7 @@ private:
     void remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at);
     const char* add(std::string_view text, std::uint32_t hash, std::size_t at);
     void rebuild(std::size_t slots);
-    std::vector<slot> slots_;
+    std::vector<slot, big_array_allocator<slot>> slots_;
     std::size_t used_ = 0;
     // Copies handed out lately, by address: handing one back in (as callers
     // do with the names they keep) is answered without reading its text.
