@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "odb/BIGALLOC.hpp"
 #include "odb/ODBDEFS.hpp"
 #include "odb/ODBSET.hpp"
 #include "odb/OBJECT.hpp"
@@ -135,7 +136,8 @@ public:
     table* new_table(int size);
 
 private:
-    std::pmr::monotonic_buffer_resource arena_;  // first: everything below uses it
+    big_block_resource blocks_;
+    std::pmr::monotonic_buffer_resource arena_{&blocks_};  // everything below uses it
     std::vector<std::unique_ptr<table>> tables_;
     const char* dbname_ = nullptr;
     odb_long nextoid_ = 1;
