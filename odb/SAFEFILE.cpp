@@ -157,36 +157,39 @@ bool replacement_file::is_part_name(std::string_view name) const
     return true;
 }
 
+// The name is held before the file exists, so that nothing which fails on
+// the way (running out of memory included) leaves a file no one removes.
 int replacement_file::create_named()
 {
     for (int tries = 0; tries < 100; ++tries) {
-        std::string name = part_name();
-        fd_ = ::openat(dirfd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            named_ = name;
+        named_ = part_name();
+        fd_ = ::openat(dirfd_, named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
             return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        const int cause = errno;
+        named_.clear();
+        if (cause != EEXIST)
+            return cause;
     }
     return EEXIST;
 }
 
 // An unnamed file gets its name through its descriptor; without the right
-// to do that directly, through the process's view of its descriptors.
+// to do that directly, through the process's view of its descriptors. As
+// above, the name is held before the link is made.
 int replacement_file::give_name()
 {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
     for (int tries = 0; tries < 100; ++tries) {
-        std::string name = part_name();
-        if (::linkat(fd_, "", dirfd_, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self, dirfd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named_ = name;
+        named_ = part_name();
+        if (::linkat(fd_, "", dirfd_, named_.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self, dirfd_, named_.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        const int cause = errno;
+        named_.clear();
+        if (cause != EEXIST)
+            return cause;
     }
     return EEXIST;
 }
