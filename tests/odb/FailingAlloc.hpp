@@ -55,15 +55,46 @@ struct Scope {
 
 }  // namespace failing_alloc
 
+namespace failing_alloc {
+
+// Out of line, so that the compiler does not pair it with an allocation it
+// believes to be its own operator new.
+[[gnu::noinline]] inline void give(void* p) noexcept { std::free(p); }
+
+inline void* take_or_null(std::size_t n, std::size_t align) noexcept
+{
+    try {
+        return take(n, align);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace failing_alloc
+
 void* operator new(std::size_t n) { return failing_alloc::take(n, 0); }
 void* operator new[](std::size_t n) { return failing_alloc::take(n, 0); }
 void* operator new(std::size_t n, std::align_val_t a) { return failing_alloc::take(n, static_cast<std::size_t>(a)); }
 void* operator new[](std::size_t n, std::align_val_t a) { return failing_alloc::take(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return failing_alloc::take_or_null(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return failing_alloc::take_or_null(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return failing_alloc::take_or_null(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return failing_alloc::take_or_null(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::size_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
