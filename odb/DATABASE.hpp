@@ -37,6 +37,8 @@ public:
     const char* getstring(const char* s);
     // The same for a text that need not end in NUL (it holds none).
     const char* getstring(std::string_view s);
+    // The string table itself (the file reader fills it in batches).
+    stringtable& strings() { return *strtbl_; }
 
     // Types.
     type* create_type(const char* name);

@@ -33,6 +33,7 @@ public:
     int run();
 
 private:
+    int read();
     bool types();
     bool record(type*& cur);
     bool first_section(load_table& lt);
@@ -51,6 +52,31 @@ private:
     reader rd_;
     std::string_view tok_;
     std::string text_;  // a marked value, unescaped
+
+    // Property names met in the object sections, already interned: found
+    // again by their text without a lookup in the string table.
+    const char* known_name(std::string_view name);
+    struct name_seen {
+        std::string_view text;
+        const char* interned = nullptr;
+    };
+    static constexpr std::size_t NAMES = 32;
+    name_seen names_seen_[NAMES];
+
+    // String values wait here in file order, their lookups under way, and
+    // are interned and stored in that same order: before anything else can
+    // enter the string table, and at the end of the section.
+    struct waiting {
+        property_value* cell;
+        std::string_view text;
+        std::uint32_t hash;
+    };
+    static constexpr std::size_t WAITING = 16;
+    waiting waiting_[WAITING];
+    std::size_t first_waiting_ = 0;
+    std::size_t nwaiting_ = 0;
+    void wait(property_value* cell, std::string_view text);
+    void settle();
     load_budget budget_;
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
@@ -215,12 +241,44 @@ bool file_loader::first_section(load_table& lt)
     }
 }
 
+const char* file_loader::known_name(std::string_view name)
+{
+    const std::size_t at = (name.size() * 31 + (name.empty() ? 0 : static_cast<unsigned char>(name.back()))) % NAMES;
+    name_seen& n = names_seen_[at];
+    if (n.interned && n.text == name) return n.interned;
+    settle();  // the name may be new to the table: the values read before it go first
+    n = {name, db_->getstring(up_to_nul(name))};
+    return n.interned;
+}
+
+void file_loader::wait(property_value* cell, std::string_view text)
+{
+    if (nwaiting_ == WAITING) {
+        waiting& w = waiting_[first_waiting_];
+        w.cell->setcharstringval(db_->strings().intern(w.text, w.hash), nullptr);
+        first_waiting_ = (first_waiting_ + 1) % WAITING;
+        --nwaiting_;
+    }
+    waiting_[(first_waiting_ + nwaiting_) % WAITING] = {cell, text, db_->strings().prepare(text)};
+    ++nwaiting_;
+}
+
+void file_loader::settle()
+{
+    for (; nwaiting_ > 0; --nwaiting_) {
+        waiting& w = waiting_[first_waiting_];
+        w.cell->setcharstringval(db_->strings().intern(w.text, w.hash), nullptr);
+        first_waiting_ = (first_waiting_ + 1) % WAITING;
+    }
+}
+
 // Reads the value of o's cell `name` of that kind and stores it as
 // object::setproperty_value does: the name is interned, then the value is
 // stored (and a string value interned) only into a cell of its own kind.
+// Every text enters the string table in the order of the file.
 bool file_loader::value(object* o, std::string_view name, int kind, load_table& lt)
 {
-    auto cell = [&] { return o->cellnamed(db_->getstring(up_to_nul(name))); };
+    auto cell = [&] { return o->cellnamed(known_name(name)); };
     switch (kind) {
     case ODB_LONG: {
         odb_long v;
@@ -247,7 +305,16 @@ bool file_loader::value(object* o, std::string_view name, int kind, load_table& 
             text_ = unescape(text);
             text = text_;
         }
-        o->set_cell(cell(), up_to_nul(text));
+        property_value* p = cell();
+        // A value that files its object in an index, or that is not kept in
+        // the file's text, is stored at once.
+        if (!marked && p && p->gettype() == ODB_STRING && !o->is_discarded() &&
+            !(o->gettype() && o->gettype()->getindexnamed(p->getname()))) {
+            wait(p, up_to_nul(text));
+        } else {
+            settle();
+            o->set_cell(p, up_to_nul(text));
+        }
         return true;
     }
     case ODB_OBJECT: {
@@ -265,6 +332,7 @@ bool file_loader::value(object* o, std::string_view name, int kind, load_table& 
         rd_.skip_ws();
         if (rd_.peek() != '{') return false;
         rd_.get();
+        settle();  // a set's strings enter the table as it is read
         collection* s = db_->create_collection(ek);
         if (!s || s->populatefromfile(in_, ek, &lt, db_, 1) != 1) return false;
         o->set_cell(cell(), s);
@@ -305,7 +373,22 @@ int file_loader::second_section(load_table& lt)
     }
 }
 
+// Memory running out leaves the load as a format error does: the values
+// read so far are stored.
 int file_loader::run()
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        try {
+            settle();
+        } catch (const std::bad_alloc&) {
+        }
+        throw;
+    }
+}
+
+int file_loader::read()
 {
     // The magic word: 29 characters, whitespace passed over before each.
     for (int i = 0; i < MAGIC_LEN; ++i) {
@@ -335,7 +418,9 @@ int file_loader::run()
         db_->set_sectionsread(1);
     }
     if (!rd_.token(tok_) || tok_ != "Objects") return 1;  // no values: cells at their defaults
-    if (second_section(lt) != 1) return -1;
+    const int r = second_section(lt);
+    settle();  // also after a format error: what was read is kept
+    if (r != 1) return -1;
     db_->set_sectionsread(db_->get_sectionsread() + 1);
     return 1;
 }
@@ -356,6 +441,8 @@ try {
     image.read_all(fd, size);
     ::close(fd);
     std::istream in(&image);
+    // A macro file holds a string value in every 40 to 60 bytes or so.
+    strtbl_->reserve(static_cast<std::size_t>(size / 64));
     return file_loader(this, &in, size).run();
 } catch (const std::bad_alloc&) {
     // As after a format error: what the load made so far stays.

@@ -224,9 +224,8 @@ long long elements_size(collection* from, dbfile_writer* w)
     std::vector<collection*> chain;
     long long rest = 0;
     for (collection* n = from; n && n->is_empty() != 1; n = n->getnext()) {
-        auto known = w->set_elements.find(n);
-        if (known != w->set_elements.end()) {
-            rest = known->second;
+        if (const long long* known = w->set_elements.find(n)) {
+            rest = *known;
             break;
         }
         chain.push_back(n);
@@ -352,6 +351,14 @@ int write_object(text_out& f, object* o, int values)
 
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
 
+void dbfile_writer::spill()
+{
+    if (!sink_) return;
+    sink_(text_);
+    spilled_ += static_cast<long long>(text_.size());
+    text_.clear();
+}
+
 std::streambuf::int_type dbfile_writer::appender::overflow(int_type c)
 {
     if (!traits_type::eq_int_type(c, traits_type::eof())) s_->push_back(traits_type::to_char_type(c));
@@ -364,33 +371,6 @@ std::streamsize dbfile_writer::appender::xsputn(const char* p, std::streamsize n
     return n;
 }
 
-std::size_t dbfile_writer::object_set::slot_of(const object* o) const
-{
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
-    while (slots_[i] && slots_[i] != o) i = (i + 1) & mask;
-    return i;
-}
-
-void dbfile_writer::object_set::insert(const object* o)
-{
-    if ((used_ + 1) * 2 > slots_.size()) {
-        std::vector<const object*> old(std::max<std::size_t>(64, slots_.size() * 2));
-        old.swap(slots_);
-        for (const object* e : old)
-            if (e) slots_[slot_of(e)] = e;
-    }
-    std::size_t i = slot_of(o);
-    if (!slots_[i]) {
-        slots_[i] = o;
-        ++used_;
-    }
-}
-
-bool dbfile_writer::object_set::contains(const object* o) const
-{
-    return !slots_.empty() && slots_[slot_of(o)] == o;
-}
 
 int database::save_database(const char* path)
 try {
@@ -399,8 +379,20 @@ try {
     const char* name = dbname_ && *dbname_ ? dbname_ : "NoName";
     if (!carriable(name) || tablesize_ < 1 || tablesize_ > MAX_TABLESIZE) return 0;
 
+    // Written beside the file as it is made, in blocks, and put in its place
+    // only once complete; a save refused part-way leaves no file behind.
+    replacement_file file(path);
+    int error = 0;
+    bool opened = false;
     dbfile_writer w;
     w.set_limit(nextoid_);
+    w.set_sink([&](std::string_view block) {
+        if (!opened && !error) {
+            error = file.open();
+            opened = error == 0;
+        }
+        if (opened && !error) error = file.write(block);
+    });
     text_out out(&w);
     out.put(MAGIC);
     out.put(" ");
@@ -418,13 +410,12 @@ try {
     out.put("/Objects ");
     // Refused (a name, a set too deep), or a file its reader would reject
     // as too costly: no file is made.
-    if (!w || !w.cost.within(static_cast<long long>(w.text().size()))) {
+    if (!w || !w.cost.within(w.written())) {
         errno = 0;
         return 0;
     }
-
-    // Written beside the file and put in its place only once complete.
-    const int error = replacement_file::replace(path, w.text());
+    w.spill();
+    if (!error) error = file.commit();
     errno = error;
     return error ? 0 : 1;
 } catch (const std::bad_alloc&) {
@@ -507,8 +498,10 @@ int table::saveobjects(std::ostream* stream, int values)
     text_out f(stream);
     for (int i = 0; i < size_; ++i)
         for (linked_list* n = &buckets_[i]; n; n = n->next())
-            if (object* o = n->elem())
+            if (object* o = n->elem()) {
                 if (!write_object(f, o, values)) return 0;
+                if (f.writer()) f.writer()->spill_block();
+            }
     return 1;
 }
 

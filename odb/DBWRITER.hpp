@@ -2,15 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "odb/DBBUDGET.hpp"
+#include "odb/FLATMAP.hpp"
 #include "odb/ODBDEFS.hpp"
 
 // The text is gathered in memory, so a save that is refused part-way writes
@@ -28,15 +28,29 @@ public:
     void set_limit(odb_long next) { limit_ = next; }
     bool in_limit(odb_long id) const { return id >= 0 && id < limit_; }
 
-    void note_saved(const object* o) { saved_.insert(o); }
-    bool is_saved(const object* o) const { return saved_.contains(o); }
+    void note_saved(const object* o) { saved_.emplace(o, true); }
+    bool is_saved(const object* o) const { return saved_.find(o) != nullptr; }
     // Marks the save as refused: nothing more is written, no file is made.
     void refuse() { setstate(std::ios::failbit); }
     // Type names met so far (a name written twice could not be read back).
     bool add_typename(std::string_view name) { return typenames_.insert(name).second; }
 
     std::string& buffer() { return text_; }
+    // The text not yet handed to the sink.
     std::string_view text() const { return text_; }
+    // Bytes written so far, handed on or not.
+    long long written() const { return spilled_ + static_cast<long long>(text_.size()); }
+
+    // Where the text goes, in blocks, as the save proceeds; without a sink
+    // it is kept whole.
+    void set_sink(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
+    // Hands the text gathered so far on once it fills a block, or always.
+    void spill_block()
+    {
+        if (sink_ && text_.size() >= BLOCK) spill();
+    }
+    void spill();
+    static constexpr std::size_t BLOCK = std::size_t{1} << 20;
 
     // What the writer found about a property name lately, kept by its
     // address (names are interned, and never change): null when it was not
@@ -56,20 +70,9 @@ public:
     // The text of the set values written so far, and of every set node met,
     // counted once per node however often a set is held (see DBWRITER.cpp).
     long long set_text = 0;
-    std::unordered_map<const collection*, long long> set_elements;
+    flat_map<const collection*, long long, address_hash> set_elements;
 
 private:
-    // Objects by address: open addressing over a power-of-two array.
-    class object_set {
-    public:
-        void insert(const object* o);
-        bool contains(const object* o) const;
-
-    private:
-        std::size_t slot_of(const object* o) const;
-        std::vector<const object*> slots_;
-        std::size_t used_ = 0;
-    };
     class appender : public std::streambuf {
     public:
         explicit appender(std::string* s) : s_(s) {}
@@ -84,8 +87,10 @@ private:
 
     std::string text_;
     appender buf_{&text_};
+    std::function<void(std::string_view)> sink_;
+    long long spilled_ = 0;
     odb_long limit_ = 0;
-    object_set saved_;
+    flat_map<const object*, bool, address_hash> saved_;
     std::unordered_set<std::string_view> typenames_;
     static constexpr std::size_t NOTES = 64;
     name_note notes_[NOTES];

@@ -82,9 +82,13 @@ std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
 void stringtable::remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at)
 {
     slots_[at] = {hash, len32(text), copy};
-    if (++used_ * 2 <= slots_.size())
-        return;
-    std::vector<slot> old(slots_.size() * 2);
+    if (++used_ * 2 > slots_.size())
+        rebuild(slots_.size() * 2);
+}
+
+void stringtable::rebuild(std::size_t n)
+{
+    std::vector<slot> old(n);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const slot& e : old) {
@@ -127,6 +131,15 @@ const char* stringtable::put(const char* s)
     return copy;
 }
 
+void stringtable::reserve(std::size_t n)
+{
+    std::size_t want = 64;
+    while (want < 2 * n)
+        want *= 2;
+    if (size_ > 0 && want > slots_.size())
+        rebuild(want);
+}
+
 // A new copy of text, put at the head of its bucket or behind it.
 const char* stringtable::add(std::string_view text, std::uint32_t hash, std::size_t at)
 {
@@ -151,13 +164,22 @@ const char* stringtable::intern(const char* s)
     return found;
 }
 
-const char* stringtable::intern(std::string_view text)
+const char* stringtable::intern(std::string_view text) { return intern(text, text_hash(text)); }
+
+std::uint32_t stringtable::prepare(std::string_view text) const
+{
+    const std::uint32_t hash = text_hash(text);
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    return hash;
+}
+
+const char* stringtable::intern(std::string_view text, std::uint32_t hash)
 {
     if (size_ <= 0)
         return nullptr;
     if (slots_.empty())
         slots_.resize(64);
-    const std::uint32_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
     if (slots_[at].str)
         return slots_[at].str;

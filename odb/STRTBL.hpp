@@ -27,6 +27,14 @@ public:
     const char* intern(const char* s);
     // The same for a text that need not end in NUL (it holds none).
     const char* intern(std::string_view text);
+    // For interning many texts in turn: the hash of a text, and a request
+    // to fetch the place where its lookup begins, so that several lookups
+    // can wait for memory at once; then the interning by that hash.
+    std::uint32_t prepare(std::string_view text) const;
+    const char* intern(std::string_view text, std::uint32_t hash);
+    // Makes room for n texts in all, so that the lookup is not rebuilt while
+    // they come in (no effect on what is stored).
+    void reserve(std::size_t n);
 
     int getsize() const { return size_; }
     // Head node of bucket i (chain order: first string in, then newest first).
@@ -46,6 +54,7 @@ private:
     std::size_t probe(std::string_view text, std::uint32_t hash) const;
     void remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at);
     const char* add(std::string_view text, std::uint32_t hash, std::size_t at);
+    void rebuild(std::size_t slots);
     std::vector<slot> slots_;
     std::size_t used_ = 0;
     // Copies handed out lately, by address: handing one back in (as callers

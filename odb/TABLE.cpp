@@ -101,72 +101,11 @@ int table::hashfn(collection* s) const
     return set_bucket(s, size_, nested);
 }
 
-std::size_t table::node_map::home(odb_long id) const
-{
-    return static_cast<std::size_t>(static_cast<std::uint32_t>(id) * 0x9E3779B1u) & (e_.size() - 1);
-}
-
-// The entry of id, or the free entry where it would go.
-std::size_t table::node_map::find(odb_long id) const
-{
-    const std::size_t mask = e_.size() - 1;
-    std::size_t i = home(id);
-    while (e_[i].node && e_[i].id != id)
-        i = (i + 1) & mask;
-    return i;
-}
-
-bool table::node_map::emplace(odb_long id, linked_list* node)
-{
-    if ((used_ + 1) * 2 > e_.size()) {
-        std::vector<entry> old(std::max<std::size_t>(16, e_.size() * 2));
-        old.swap(e_);
-        for (const entry& x : old)
-            if (x.node)
-                e_[find(x.id)] = x;
-    }
-    const std::size_t i = find(id);
-    if (e_[i].node)
-        return false;
-    e_[i] = {id, node};
-    ++used_;
-    return true;
-}
-
-linked_list* table::node_map::take(odb_long id)
-{
-    if (e_.empty())
-        return nullptr;
-    const std::size_t mask = e_.size() - 1;
-    std::size_t i = find(id);
-    linked_list* node = e_[i].node;
-    if (!node)
-        return nullptr;
-    // Backward shift: move up every later entry of the run that may stand
-    // at the freed place, so that no search stops early at a gap.
-    for (std::size_t j = (i + 1) & mask; e_[j].node; j = (j + 1) & mask) {
-        const std::size_t h = home(e_[j].id);
-        if (((j - h) & mask) >= ((j - i) & mask)) {
-            e_[i] = e_[j];
-            i = j;
-        }
-    }
-    e_[i] = {};
-    --used_;
-    return node;
-}
-
-void table::node_map::clear()
-{
-    e_.clear();
-    used_ = 0;
-}
-
 void table::note(linked_list* node)
 {
     if (duplicates_)
         return;
-    if (!where_.emplace(node->elem()->oid(), node))
+    if (!where_.emplace(node->elem()->oid(), node).second)
         duplicates_ = true;
 }
 
@@ -216,8 +155,7 @@ int table::remove(object* o)
     const odb_long id = o->oid();
     linked_list* match = nullptr;
     if (!duplicates_) {
-        match = where_.take(id);
-        if (!match)
+        if (!where_.take(id, match))
             return 0;
     } else {
         for (int i = 0; i < size_ && !match; ++i)

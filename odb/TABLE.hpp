@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
+#include "odb/FLATMAP.hpp"
 #include "odb/LINKEDLI.hpp"
 #include "odb/ODBDEFS.hpp"
 
@@ -57,28 +58,18 @@ private:
     int size_ = 0;
     linked_list* buckets_ = nullptr;
     odb_arena* mem_ = nullptr;
-    // Identifier -> node: open addressing over a power-of-two array, kept
-    // at most half full; a removal shifts the entries behind it back.
-    class node_map {
-    public:
-        // False when the identifier is there already.
-        bool emplace(odb_long id, linked_list* node);
-        // The node filed under id (and forgets it), or null.
-        linked_list* take(odb_long id);
-        void clear();
-
-    private:
-        struct entry {
-            odb_long id = 0;
-            linked_list* node = nullptr;  // null: a free entry
-        };
-        std::size_t home(odb_long id) const;
-        std::size_t find(odb_long id) const;
-        std::vector<entry> e_;
-        std::size_t used_ = 0;
+    // Identifiers come from a counter: neighbours stay neighbours, so that
+    // filing objects as they are made walks the map in order; the high half
+    // folded in spreads identifiers that differ only there.
+    struct id_hash {
+        std::size_t operator()(odb_long id) const
+        {
+            const auto u = static_cast<std::uint32_t>(id);
+            return static_cast<std::size_t>(u ^ (u >> 16));
+        }
     };
     // Where each identifier's node is, so that a removal needs no full scan.
     // Once an identifier is held twice the table falls back to the full scan.
-    node_map where_;
+    flat_map<odb_long, linked_list*, id_hash> where_;
     bool duplicates_ = false;
 };

@@ -291,6 +291,36 @@ TEST(FileFailures, NamesTheFileCannotCarryAreRefused)
     EXPECT_STREQ(back.getsupertype("Subtype_of"), "Props");
 }
 
+TEST(FileFailures, ASaveRefusedAfterMegabytesOfTextLeavesTheOldFileAlone)
+{
+    // Megabytes of values written out before the very last cell turns out
+    // to have a name the file cannot carry.
+    database db("Db");
+    db.create_type("T");
+    db.add_property("T", "s", ODB_STRING);
+    for (int i = 0; i < 40000; ++i)
+        db.setproperty_value(db.create_instance("T"), "s", ("a value of some forty characters, #" + std::to_string(i)).c_str());
+    linked_list* last = db.gettypenamed("T")->getextent()->bucket(9);
+    while (last->next()) last = last->next();
+    last->elem()->add_newproperty(ODB_LONG, "a b");
+
+    FileTestDir dir;
+    const std::string path = dir.path("kept.odb");
+    write_text(path, "the old content");
+    EXPECT_EQ(db.save_database(path.c_str()), 0);
+    EXPECT_EQ(read_text(path), "the old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // Without that cell the same database is saved whole.
+    last->elem()->delete_instanceproperty(db.getstring("a b"));
+    ASSERT_EQ(db.save_database(path.c_str()), 1);
+    EXPECT_GT(std::filesystem::file_size(path), 2u << 20);
+    database back;
+    EXPECT_EQ(back.load_database(path.c_str()), 1);
+}
+
 TEST(FileFailures, CostlyFilesAreRejectedAndNeverWritten)
 {
     FileTestDir dir;
