@@ -157,14 +157,15 @@ bool replacement_file::is_part_name(std::string_view name) const
     return true;
 }
 
+// Tries make(name) under fresh names until one is free: 0, or the cause.
 // The name is held before the file exists, so that nothing which fails on
 // the way (running out of memory included) leaves a file no one removes.
-int replacement_file::create_named()
+template <class Make>
+int replacement_file::under_new_name(Make make)
 {
     for (int tries = 0; tries < 100; ++tries) {
         named_ = part_name();
-        fd_ = ::openat(dirfd_, named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
+        if (make(named_.c_str()))
             return 0;
         const int cause = errno;
         named_.clear();
@@ -174,24 +175,24 @@ int replacement_file::create_named()
     return EEXIST;
 }
 
+int replacement_file::create_named()
+{
+    return under_new_name([this](const char* name) {
+        fd_ = ::openat(dirfd_, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+    });
+}
+
 // An unnamed file gets its name through its descriptor; without the right
-// to do that directly, through the process's view of its descriptors. As
-// above, the name is held before the link is made.
+// to do that directly, through the process's view of its descriptors.
 int replacement_file::give_name()
 {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    for (int tries = 0; tries < 100; ++tries) {
-        named_ = part_name();
-        if (::linkat(fd_, "", dirfd_, named_.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self, dirfd_, named_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        const int cause = errno;
-        named_.clear();
-        if (cause != EEXIST)
-            return cause;
-    }
-    return EEXIST;
+    return under_new_name([this, &self](const char* name) {
+        return ::linkat(fd_, "", dirfd_, name, AT_EMPTY_PATH) == 0 ||
+               ::linkat(AT_FDCWD, self, dirfd_, name, AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 // Files of this file's own name pattern, regular and older than this save:

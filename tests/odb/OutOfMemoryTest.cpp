@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "FileHelpers.hpp"
 #include "odb/OUTBUF.hpp"
@@ -22,11 +23,15 @@ std::string names(const std::string& dir)
     return out;
 }
 
-// What a database holds, as text: its file.
-std::string saved(database& db, const std::string& path)
+// Runs call with `granted` allocations granted and every later one failing:
+// its answer and errno.
+template <class Call>
+std::pair<int, int> with_grants(long granted, Call call)
 {
-    EXPECT_EQ(db.save_database(path.c_str()), 1);
-    return read_text(path);
+    failing_alloc::Scope fail(granted, 0);
+    errno = 0;
+    const int answer = call();
+    return {answer, errno};
 }
 
 // A load that runs out of memory answers -1 with errno ENOMEM, whichever
@@ -57,16 +62,8 @@ TEST(OutOfMemory, ALoadAnswersMinusOneAndLeavesADatabaseThatWorks)
             SCOPED_TRACE("allocations granted: " + std::to_string(granted));
             database db;
             before(db);
-            int answer = 0;
-            int cause = 0;
-            {
-                failing_alloc::Scope fail(granted, 0);
-                errno = 0;
-                answer = db.load_database(path.c_str());
-                cause = errno;
-            }
-            ASSERT_EQ(answer, -1);
-            ASSERT_EQ(cause, ENOMEM);
+            ASSERT_EQ(with_grants(granted, [&] { return db.load_database(path.c_str()); }),
+                      std::make_pair(-1, ENOMEM));
             // Whatever was made can be walked, shown and saved again.
             for (object* o : in_order(db, "Usertypes"))
                 for (property_value* p = o->getprops(); p; p = p->nextproperty())
@@ -74,8 +71,9 @@ TEST(OutOfMemory, ALoadAnswersMinusOneAndLeavesADatabaseThatWorks)
             auto b = std::make_unique<outputbuffer>();
             db.display(*b);
             const std::string again = dir.path("again.odb");
+            ASSERT_EQ(db.save_database(again.c_str()), 1);
             database back;
-            ASSERT_EQ(back.load_database(saved(db, again).empty() ? "" : again.c_str()), 1);
+            ASSERT_EQ(back.load_database(again.c_str()), 1);
         }
     }
 }
@@ -101,16 +99,7 @@ TEST(OutOfMemory, ASaveAnswersZeroAndKeepsTheOldFile)
     write_text(other, "the old file");
     for (long granted = 0; granted < needed; ++granted) {
         SCOPED_TRACE("allocations granted: " + std::to_string(granted));
-        int answer = 0;
-        int cause = 0;
-        {
-            failing_alloc::Scope fail(granted, 0);
-            errno = 0;
-            answer = db.save_database(other.c_str());
-            cause = errno;
-        }
-        ASSERT_EQ(answer, 0);
-        ASSERT_EQ(cause, ENOMEM);
+        ASSERT_EQ(with_grants(granted, [&] { return db.save_database(other.c_str()); }), std::make_pair(0, ENOMEM));
         ASSERT_EQ(read_text(other), "the old file");
     }
     std::size_t files = 0;
