@@ -61,7 +61,6 @@ public:
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
 private:
   int fd_;
@@ -133,28 +132,28 @@ bool hasMacroSchema(database& db) {
   std::vector<std::string> types;
   for (const char* t = db.getallsubtypes(); t; t = db.getnextsubtype()) types.emplace_back(t);
   std::sort(types.begin(), types.end());
-  if (types != std::vector<std::string>{kMacroType, kEventType, "Usertypes"}) return false;
+  if (types != std::vector<std::string>{kMacroType, kEventType, "Usertypes"}) return false;  // sorted
   const char* eventSuper = db.getsupertype(kEventType);
   const char* macroSuper = db.getsupertype(kMacroType);
   if (!eventSuper || std::strcmp(eventSuper, "Usertypes") != 0 || !macroSuper ||
       std::strcmp(macroSuper, kEventType) != 0)
     return false;
-  // Every property of the type (inherited ones too) once, of its kind.
-  auto holdsExactly = [&db](const char* type, std::vector<Property> want) {
-    std::size_t count = 0;
-    for (const char* p = db.getfirstprop(type); p; p = db.getnextprop(type)) ++count;
-    if (count != want.size()) return false;
-    for (const Property& p : want)
-      if (db.getpropertytype(type, p.name) != p.kind) return false;
-    std::vector<std::string> names;
+  // Every property of the type, inherited ones too, once and of its kind.
+  auto holdsExactly = [&db](const char* type, const std::vector<Property>& want) {
+    std::vector<std::string> names, wanted;
     for (const char* p = db.getfirstprop(type); p; p = db.getnextprop(type)) names.emplace_back(p);
+    for (const Property& p : want) {
+      if (db.getpropertytype(type, p.name) != p.kind) return false;
+      wanted.emplace_back(p.name);
+    }
     std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) == names.end();
+    std::sort(wanted.begin(), wanted.end());
+    return names == wanted;
   };
-  std::vector<Property> inMacro(std::begin(eventProperties), std::end(eventProperties));
+  std::vector<Property> inEvent(std::begin(eventProperties), std::end(eventProperties));
+  std::vector<Property> inMacro = inEvent;
   inMacro.insert(inMacro.end(), std::begin(macroProperties), std::end(macroProperties));
-  return holdsExactly(kEventType, {std::begin(eventProperties), std::end(eventProperties)}) &&
-         holdsExactly(kMacroType, inMacro);
+  return holdsExactly(kEventType, inEvent) && holdsExactly(kMacroType, inMacro);
 }
 
 // A text value of a loaded object; `whole` turns false when the file never
