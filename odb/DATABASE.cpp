@@ -17,7 +17,8 @@ database::database(const char* name)
     strtbl_ = std::make_unique<stringtable>(tablesize_, arena());
     dbname_ = getstring(name);
     usertypes_.set_belongsto(this);
-    usertypes_.add_property(ODB_LONG, getstring("OID"));
+    oidname_ = getstring("OID");
+    usertypes_.add_property(ODB_LONG, oidname_);
     validator_.db = this;
 }
 

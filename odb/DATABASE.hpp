@@ -39,6 +39,8 @@ public:
     const char* getstring(std::string_view s);
     // The string table itself (the file reader fills it in batches).
     stringtable& strings() { return *strtbl_; }
+    // The identifier cell's name, interned.
+    const char* oidname() const { return oidname_; }
 
     // Types.
     type* create_type(const char* name);
@@ -141,5 +143,6 @@ private:
     int sectionsread_ = 0;
     type usertypes_;
     std::unique_ptr<stringtable> strtbl_;
+    const char* oidname_ = nullptr;
     validation validator_;
 };

@@ -243,7 +243,10 @@ bool file_loader::first_section(load_table& lt)
 
 const char* file_loader::known_name(std::string_view name)
 {
-    const std::size_t at = (name.size() * 31 + (name.empty() ? 0 : static_cast<unsigned char>(name.back()))) % NAMES;
+    const std::size_t at = name.empty() ? 0
+                                        : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                                           static_cast<unsigned char>(name.back())) %
+                                              NAMES;
     name_seen& n = names_seen_[at];
     if (n.interned && n.text == name) return n.interned;
     settle();  // the name may be new to the table: the values read before it go first

@@ -165,28 +165,28 @@ void property_value::display(outputbuffer& b)
             continue;
         switch (c->kind_) {
         case ODB_LONG:
-            put_at(b, at, "%i>", c->intval_);
+            put_at(b, at, "%i>", c->getintval());
             break;
         case ODB_FLOAT:
-            put_at(b, at, "%f>", static_cast<double>(c->realval_));
+            put_at(b, at, "%f>", static_cast<double>(c->getrealval()));
             break;
         case ODB_STRING:
-            if (c->charstringval_)
-                piece(b, length(c->charstringval_), "%s>", c->charstringval_);
+            if (c->getcharstringval())
+                piece(b, length(c->getcharstringval()), "%s>", c->getcharstringval());
             else
                 piece(b, 1, ">");
             break;
         case ODB_OBJECT:
-            if (c->elem_)
-                c->elem_->displayoid(b);
+            if (c->getelem())
+                c->getelem()->displayoid(b);
             else
                 put_at(b, at, "NULL");
             piece(b, 1, ">");
             break;
         default:
             if (odb_is_setkind(c->kind_)) {
-                if (c->setval_)
-                    c->setval_->display(b);
+                if (c->getsetval())
+                    c->getsetval()->display(b);
                 else
                     put_at(b, at, "{}");
                 piece(b, 1, ">");

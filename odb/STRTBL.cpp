@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 char* odb_strdup(odb_arena* mem, const char* s)
 {
@@ -43,9 +42,36 @@ int stringtable::hashfn(const char* s) const
 
 namespace {
 
+// A hash of the whole text, eight bytes at a time, mixed at the end so that
+// its low bits (which choose the slot) depend on every byte.
 std::uint32_t text_hash(std::string_view text)
 {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+    constexpr std::uint64_t K = 0x9FB21C651E98DF25ull;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    auto mix = [&](std::uint64_t w) {
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        mix((std::uint64_t{a} << 32) | b);
+    } else if (n > 0) {
+        const auto c = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        mix(c(0) << 16 | c(n / 2) << 8 | c(n - 1));
+    }
+    h ^= h >> 32;
+    h *= K;
+    h ^= h >> 29;
+    return static_cast<std::uint32_t>(h);
 }
 
 std::uint32_t len32(std::string_view text)
