@@ -61,7 +61,6 @@ public:
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
 private:
   int fd_;
@@ -133,28 +132,28 @@ bool hasMacroSchema(database& db) {
   std::vector<std::string> types;
   for (const char* t = db.getallsubtypes(); t; t = db.getnextsubtype()) types.emplace_back(t);
   std::sort(types.begin(), types.end());
-  if (types != std::vector<std::string>{kMacroType, kEventType, "Usertypes"}) return false;
+  if (types != std::vector<std::string>{kMacroType, kEventType, "Usertypes"}) return false;  // sorted
   const char* eventSuper = db.getsupertype(kEventType);
   const char* macroSuper = db.getsupertype(kMacroType);
   if (!eventSuper || std::strcmp(eventSuper, "Usertypes") != 0 || !macroSuper ||
       std::strcmp(macroSuper, kEventType) != 0)
     return false;
-  // Every property of the type (inherited ones too) once, of its kind.
-  auto holdsExactly = [&db](const char* type, std::vector<Property> want) {
-    std::size_t count = 0;
-    for (const char* p = db.getfirstprop(type); p; p = db.getnextprop(type)) ++count;
-    if (count != want.size()) return false;
-    for (const Property& p : want)
-      if (db.getpropertytype(type, p.name) != p.kind) return false;
-    std::vector<std::string> names;
+  // Every property of the type, inherited ones too, once and of its kind.
+  auto holdsExactly = [&db](const char* type, const std::vector<Property>& want) {
+    std::vector<std::string> names, wanted;
     for (const char* p = db.getfirstprop(type); p; p = db.getnextprop(type)) names.emplace_back(p);
+    for (const Property& p : want) {
+      if (db.getpropertytype(type, p.name) != p.kind) return false;
+      wanted.emplace_back(p.name);
+    }
     std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) == names.end();
+    std::sort(wanted.begin(), wanted.end());
+    return names == wanted;
   };
-  std::vector<Property> inMacro(std::begin(eventProperties), std::end(eventProperties));
+  std::vector<Property> inEvent(std::begin(eventProperties), std::end(eventProperties));
+  std::vector<Property> inMacro = inEvent;
   inMacro.insert(inMacro.end(), std::begin(macroProperties), std::end(macroProperties));
-  return holdsExactly(kEventType, {std::begin(eventProperties), std::end(eventProperties)}) &&
-         holdsExactly(kMacroType, inMacro);
+  return holdsExactly(kEventType, inEvent) && holdsExactly(kMacroType, inMacro);
 }
 
 // A text value of a loaded object; `whole` turns false when the file never
@@ -202,17 +201,6 @@ tVBMacroMgrCore& tVBMacroMgrCore::setMacroFileReport(tVBMacroFileReport* report)
   return *this;
 }
 
-void tVBMacroMgrCore::makeRoomInPool() {
-  if (pool_.size() == pool_.capacity()) pool_.reserve(pool_.size() * 2 + 16);
-}
-
-void tVBMacroMgrCore::keep(tEvent* object) {
-  if (!object || pooled_.count(object)) return;
-  makeRoomInPool();
-  pooled_.insert(object);
-  pool_.emplace_back(object);
-}
-
 unsigned long tVBMacroMgrCore::selectedPosition(const tVBListView* view) {
   return view ? view->selectedCollectionPosition() : 0;
 }
@@ -250,6 +238,14 @@ tVBMacroMgrCore& tVBMacroMgrCore::setActiveEvent(tEvent* event) {
   return *this;
 }
 
+tVBMacroMgrCore& tVBMacroMgrCore::setActiveCompositeEvent(std::unique_ptr<tCompositeEvent> macro) {
+  return setActiveCompositeEvent(adopt(std::move(macro)));
+}
+
+tVBMacroMgrCore& tVBMacroMgrCore::setActiveEvent(std::unique_ptr<tEvent> event) {
+  return setActiveEvent(adopt(std::move(event)));
+}
+
 int tVBMacroMgrCore::create_ODB_entry(const tCompositeEvent&, void*) { return 1; }
 
 tVBMacroMgrCore& tVBMacroMgrCore::setDbFile(const char* path) {
@@ -262,6 +258,39 @@ tVBMacroMgrCore& tVBMacroMgrCore::setDbFile(const char* path) {
   }
   dbFile_ = std::move(copy);
   return *this;
+}
+
+// ---- memory
+
+void tVBMacroMgrCore::reachExtraRoots(tVBPoolRoots&) const {}
+
+std::size_t tVBMacroMgrCore::sweepPool() {
+  // A load holds the macros it has built but not yet listed.
+  if (dataBase_ || sweeping_) return 0;
+  sweeping_ = true;
+  std::size_t freed = 0;
+  try {
+    tVBPoolRoots roots;
+    IVSequence<tCompositeEvent*>::Cursor macro(macroList_);
+    for (macro.setToFirst(); macro.isValid(); macro.setToNext()) roots.reach(macro.element());
+    IVSequence<tEvent*>::Cursor event(eventList_);
+    for (event.setToFirst(); event.isValid(); event.setToNext()) roots.reach(event.element());
+    roots.reach(activeCompositeEvent_);
+    roots.reach(activeEvent_);
+    reachExtraRoots(roots);
+    freed = pool_.sweep(roots);
+  } catch (...) {
+    sweeping_ = false;
+    throw;
+  }
+  sweeping_ = false;
+  keptBySweep_ = pool_.size();
+  return freed;
+}
+
+std::size_t tVBMacroMgrCore::sweepPoolIfDue() {
+  if (pool_.size() < keptBySweep_ + std::max(kSweepGrowth, keptBySweep_)) return 0;
+  return sweepPool();
 }
 
 // ---- actions

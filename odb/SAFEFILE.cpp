@@ -157,19 +157,30 @@ bool replacement_file::is_part_name(std::string_view name) const
     return true;
 }
 
-int replacement_file::create_named()
+// Tries make(name) under fresh names until one is free: 0, or the cause.
+// The name is held before the file exists, so that nothing which fails on
+// the way (running out of memory included) leaves a file no one removes.
+template <class Make>
+int replacement_file::under_new_name(Make make)
 {
     for (int tries = 0; tries < 100; ++tries) {
-        std::string name = part_name();
-        fd_ = ::openat(dirfd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            named_ = name;
+        named_ = part_name();
+        if (make(named_.c_str()))
             return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
+        const int cause = errno;
+        named_.clear();
+        if (cause != EEXIST)
+            return cause;
     }
     return EEXIST;
+}
+
+int replacement_file::create_named()
+{
+    return under_new_name([this](const char* name) {
+        fd_ = ::openat(dirfd_, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+    });
 }
 
 // An unnamed file gets its name through its descriptor; without the right
@@ -178,17 +189,10 @@ int replacement_file::give_name()
 {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string name = part_name();
-        if (::linkat(fd_, "", dirfd_, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self, dirfd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named_ = name;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    return under_new_name([this, &self](const char* name) {
+        return ::linkat(fd_, "", dirfd_, name, AT_EMPTY_PATH) == 0 ||
+               ::linkat(AT_FDCWD, self, dirfd_, name, AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 // Files of this file's own name pattern, regular and older than this save:

@@ -58,6 +58,8 @@ public:
     static int replace(const char* path, std::string_view text);
 
 private:
+    template <class Make>
+    int under_new_name(Make make);
     int create_named();
     int give_name();
     void remove_leftovers();
