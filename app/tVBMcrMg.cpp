@@ -9,10 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "odb/DATABASE.hpp"
+#include "odb/SAFEFILE.hpp"
 #include "platform/core/IApplication.hpp"
 #include "platform/core/IException.hpp"
 
@@ -29,6 +34,21 @@ const char* const kDescriptionProp = "Description";
 const char* const kEventsProp = "Event_Collection";
 const char* const kOnlyInstanceProp = "OnlyInstance";
 
+// The store's property names as the database interned them: handed back on
+// every object, they are found by address instead of by their text.
+struct StoreNames {
+  explicit StoreNames(database& db)
+      : type(db.getstring(kTypeProp)), name(db.getstring(kNameProp)), data(db.getstring(kDataProp)),
+        description(db.getstring(kDescriptionProp)), events(db.getstring(kEventsProp)),
+        onlyInstance(db.getstring(kOnlyInstanceProp)) {}
+  const char* type;
+  const char* name;
+  const char* data;
+  const char* description;
+  const char* events;
+  const char* onlyInstance;
+};
+
 IString systemReason(int error) { return IString(std::strerror(error)); }
 
 // A file descriptor that is closed when it goes.
@@ -41,32 +61,107 @@ public:
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
 private:
   int fd_;
 };
 
-// The directory part of a path: "." for a bare name, "/" for "/name".
-std::string directoryOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  if (!slash) return ".";
-  if (slash == path) return "/";
-  return std::string(path, static_cast<std::size_t>(slash - path));
+const IString kNoMemoryToLoad = "There is not enough memory to load the macro file.";
+const IString kNoMemoryToSave = "There is not enough memory to save the macro file.";
+
+// Why a save failed, from the cause save_database leaves in errno.
+IString saveFailure(int cause) {
+  switch (cause) {
+    case 0:
+      return "The macros cannot be written as a macro file.";
+    case ENOMEM:
+      return kNoMemoryToSave;
+    case EINVAL:
+      return "The macro file was not saved: its path names no regular file, which is left as it is.";
+    case EACCES:
+      return "The macro file was not saved: the file or its folder is read-only.";
+    default:
+      return "The macro file was not saved: " + systemReason(cause) + ".";
+  }
 }
 
-// The file that a save replaces: the file a symbolic link names, so that the
-// link stays and keeps leading to the macro file; any other path as it is.
-std::string fileToReplace(const char* path) {
+// Keeps the file at `path` (the file a link names) under a name of its own
+// beside it: "<name>.damaged", or "<name>.damaged-2" and on when that is
+// taken. A second name for the same file where the file system allows it,
+// else a copy. 0, with `kept` the new name, or with `kept` empty when there
+// is no regular file to keep; otherwise the cause.
+int keepBeside(const char* path, std::string& kept) {
+  std::string file = path;
   struct stat status {};
   if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (char* resolved = ::realpath(path, nullptr)) {
-      std::string target(resolved);
-      std::free(resolved);
-      return target;
-    }
+    char* real = ::realpath(path, nullptr);
+    if (!real) return errno == ENOENT ? 0 : errno;
+    file = real;
+    std::free(real);
   }
-  return path;
+  if (::stat(file.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(status.st_mode)) return 0;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = file + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+    if (::link(file.c_str(), name.c_str()) == 0) {
+      kept = name;
+      return 0;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) return errno;
+    std::ifstream in(file, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof()) return EIO;
+    if (int cause = replacement_file::replace(name.c_str(), content)) return cause;
+    kept = name;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// The macro file's own types: "Event" under the root with its four texts,
+// "CompositeEvent" under it adding the events and the flag; nothing more.
+bool hasMacroSchema(database& db) {
+  struct Property {
+    const char* name;
+    int kind;
+  };
+  const Property eventProperties[] = {
+      {kTypeProp, ODB_STRING}, {kNameProp, ODB_STRING}, {kDataProp, ODB_STRING}, {kDescriptionProp, ODB_STRING}};
+  const Property macroProperties[] = {{kEventsProp, ODB_SET}, {kOnlyInstanceProp, ODB_LONG}};
+  std::vector<std::string> types;
+  for (const char* t = db.getallsubtypes(); t; t = db.getnextsubtype()) types.emplace_back(t);
+  std::sort(types.begin(), types.end());
+  if (types != std::vector<std::string>{kMacroType, kEventType, "Usertypes"}) return false;  // sorted
+  const char* eventSuper = db.getsupertype(kEventType);
+  const char* macroSuper = db.getsupertype(kMacroType);
+  if (!eventSuper || std::strcmp(eventSuper, "Usertypes") != 0 || !macroSuper ||
+      std::strcmp(macroSuper, kEventType) != 0)
+    return false;
+  // Every property of the type, inherited ones too, once and of its kind.
+  auto holdsExactly = [&db](const char* type, const std::vector<Property>& want) {
+    std::vector<std::string> names, wanted;
+    for (const char* p = db.getfirstprop(type); p; p = db.getnextprop(type)) names.emplace_back(p);
+    for (const Property& p : want) {
+      if (db.getpropertytype(type, p.name) != p.kind) return false;
+      wanted.emplace_back(p.name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(wanted.begin(), wanted.end());
+    return names == wanted;
+  };
+  std::vector<Property> inEvent(std::begin(eventProperties), std::end(eventProperties));
+  std::vector<Property> inMacro = inEvent;
+  inMacro.insert(inMacro.end(), std::begin(macroProperties), std::end(macroProperties));
+  return holdsExactly(kEventType, inEvent) && holdsExactly(kMacroType, inMacro);
+}
+
+// A text value of a loaded object; `whole` turns false when the file never
+// set it (an empty text that the file holds is "", not null).
+const char* textOf(database& db, object* stored, const char* property, bool& whole) {
+  const char* text = nullptr;
+  if (db.getproperty_value(stored, property, &text) != 1 || !text) whole = false;
+  return text;
 }
 
 }  // namespace
@@ -289,113 +384,135 @@ int tVBMacroMgrCore::create_ODB() {
 }
 
 void tVBMacroMgrCore::storeMacros(database& db) {
+  const StoreNames prop(db);
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
     object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, kNameProp, macro.getName().c_str());
-    db.setproperty_value(stored, kDescriptionProp, macro.getDescription().c_str());
-    db.setproperty_value(stored, kOnlyInstanceProp, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
+    db.setproperty_value(stored, prop.name, macro.getName().c_str());
+    db.setproperty_value(stored, prop.description, macro.getDescription().c_str());
+    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
     collection* events = db.create_collection(ODB_OBJECT);
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
       object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, kTypeProp, macro.currentEventType().c_str());
-      db.setproperty_value(event, kNameProp, macro.currentEventName().c_str());
-      db.setproperty_value(event, kDataProp, macro.currentEventData().c_str());
-      db.setproperty_value(event, kDescriptionProp, macro.currentEventDescription().c_str());
+      db.setproperty_value(event, prop.type, macro.currentEventType().c_str());
+      db.setproperty_value(event, prop.name, macro.currentEventName().c_str());
+      db.setproperty_value(event, prop.data, macro.currentEventData().c_str());
+      db.setproperty_value(event, prop.description, macro.currentEventDescription().c_str());
       db.collection_insert(events, event);
       macro.nextEvent();
     }
-    db.setproperty_value(stored, kEventsProp, events);
+    db.setproperty_value(stored, prop.events, events);
   }
 }
 
-// Writes the database to a new file beside the file at `path` and puts it in
-// place of the old file only when it is complete; otherwise the old file
-// stays as it was and the new one goes.
+// Writes the database over the file at `path` (see save_database). The
+// first save after a load that did not read the file whole keeps that file
+// first, and replaces it only when it was kept.
 bool tVBMacroMgrCore::writeMacroFile(database& db, const char* path, IString& reason) {
-  const std::string destination = fileToReplace(path);
-  std::string temporary = directoryOf(destination.c_str()) + "/.macrofile-XXXXXX";
-  FileHandle created(::mkstemp(temporary.data()));  // mode 0600
-  if (created.get() < 0) {
-    reason = "The macro file could not be created: " + systemReason(errno);
+  std::string kept;
+  if (keepOnSave_) {
+    if (int cause = keepBeside(path, kept)) {
+      reason = "The macro file was not saved: the damaged file it replaces could not be kept: " +
+               systemReason(cause) + ".";
+      return false;
+    }
+    keepOnSave_ = false;
+  }
+  const IString keptAs = kept.empty() ? IString() : "The damaged macro file is kept as " + IString(kept) + ".";
+  errno = 0;
+  if (db.save_database(path) != 1) {
+    reason = saveFailure(errno) + (keptAs.isEmpty() ? IString() : " " + keptAs);
     return false;
   }
-  ::close(created.release());
-
-  auto discard = [&](IString why) {
-    ::unlink(temporary.c_str());
-    reason = std::move(why);
-    return false;
-  };
-  if (db.save_database(temporary.c_str()) != 1) return discard("The macro file could not be written.");
-  {
-    FileHandle written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    if (written.get() < 0 || ::fsync(written.get()) != 0)
-      return discard("The macro file could not be written: " + systemReason(errno));
-  }
-  if (::rename(temporary.c_str(), destination.c_str()) != 0)
-    return discard("The macro file could not be replaced: " + systemReason(errno));
+  reason = keptAs;  // told, though nothing failed
   return true;
 }
 
 int tVBMacroMgrCore::save_ODB() {
   if (!dbFile_) return 0;  // no path yet: the window asks for one
-  {
+  try {
     DatabaseScope scope(*this);
     create_ODB();
     storeMacros(scope.db());
-    IString reason;
-    if (!writeMacroFile(scope.db(), dbFile(), reason)) report(reason);
+    IString note;
+    if (!writeMacroFile(scope.db(), dbFile(), note))
+      report(note);
+    else if (!note.isEmpty() && report_)
+      report_->macroFileNotice(IString(dbFile()), note);
+  } catch (const std::bad_alloc&) {
+    report(kNoMemoryToSave);
   }
   return getEvents();
 }
 
 void tVBMacroMgrCore::readMacros(database& db) {
   const char* path = dbFile();
+  keepOnSave_ = false;
   if (!path) return;
-  FileHandle file(::open(path, O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    // No file there yet is how a new macro file starts: nothing to tell.
-    if (errno != ENOENT) report("The macro file could not be read: " + systemReason(errno));
-    return;
-  }
-  struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    report("The macro file could not be read: " + systemReason(EISDIR));
-    return;
+  {
+    // Opened without waiting for a writer (a FIFO would block), only to see
+    // what is there.
+    FileHandle file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+      // No file there yet is how a new macro file starts: nothing to tell.
+      if (errno == ENOENT) return;
+      keepOnSave_ = true;  // whatever is there was not read
+      report("The macro file could not be read: " + systemReason(errno) + ".");
+      return;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      report(S_ISDIR(status.st_mode) ? "The macro file could not be read: " + systemReason(EISDIR) + "."
+                                     : IString("The macro file could not be read: it is not a regular file."));
+      return;
+    }
   }
 
-  const bool complete = db.load_database(path) == 1 && db.gettypenamed(kMacroType) != nullptr;
+  errno = 0;
+  const int answer = db.load_database(path);
+  if (answer != 1 && errno == ENOMEM) {
+    keepOnSave_ = true;
+    report(kNoMemoryToLoad);
+    return;
+  }
+  const char* damage = answer != 1                   ? "its text breaks the format of a macro file"
+                       : db.get_sectionsread() != 2 ? "it ends before its objects do"
+                       : !hasMacroSchema(db)        ? "its types are not those of a macro file"
+                                                    : nullptr;
 
   // A load numbers objects anew and hands them out by hash bucket; the
   // identifiers they had in the file give back the order of the save.
   std::vector<std::pair<odb_long, tCompositeEvent*>> loaded;
+  bool whole = true;  // every macro and event has all its values
+  type* eventType = db.gettypenamed(kEventType);
+  const StoreNames prop(db);
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
-      const int eventsRead = db.getproperty_value(stored, kEventsProp, &events);
-      const char* name = nullptr;
-      const char* description = nullptr;
+      const int eventsRead = db.getproperty_value(stored, prop.events, &events);
       odb_long onlyInstance = 1;
-      db.getproperty_value(stored, kNameProp, &name);
-      db.getproperty_value(stored, kDescriptionProp, &description);
-      db.getproperty_value(stored, kOnlyInstanceProp, &onlyInstance);
+      const char* name = textOf(db, stored, prop.name, whole);
+      const char* description = textOf(db, stored, prop.description, whole);
+      textOf(db, stored, prop.type, whole);
+      textOf(db, stored, prop.data, whole);
+      db.getproperty_value(stored, prop.onlyInstance, &onlyInstance);
 
       tCompositeEvent* macro = make<tCompositeEvent>(IString(name), IString(description));
       if (onlyInstance == 0) macro->onlyInstance = false;
+      if (eventsRead <= 0 || !events || events->gettype() != ODB_OBJECT) whole = false;
       if (eventsRead > 0 && events) {
         for (collection* node = events; node; node = node->getnext()) {
           object* storedEvent = node->getobj();
-          if (!storedEvent) break;
-          const char* eventName = nullptr;
-          const char* typeName = nullptr;
-          const char* data = nullptr;
-          const char* eventDescription = nullptr;
-          db.getproperty_value(storedEvent, kNameProp, &eventName);
-          db.getproperty_value(storedEvent, kTypeProp, &typeName);
-          db.getproperty_value(storedEvent, kDataProp, &data);
-          db.getproperty_value(storedEvent, kDescriptionProp, &eventDescription);
+          if (!storedEvent) {
+            if (node->is_empty() != 1) whole = false;  // an element that names no event
+            break;
+          }
+          if (storedEvent->gettype() != eventType) whole = false;
+          const char* eventName = textOf(db, storedEvent, prop.name, whole);
+          const char* typeName = textOf(db, storedEvent, prop.type, whole);
+          const char* data = textOf(db, storedEvent, prop.data, whole);
+          const char* eventDescription = textOf(db, storedEvent, prop.description, whole);
           macro->registerEvent(*make<tEvent>(IString(data), IString(eventName), IString(typeName),
                                              IString(eventDescription)));
         }
@@ -408,7 +525,13 @@ void tVBMacroMgrCore::readMacros(database& db) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& entry : loaded) macroList_.add(entry.second);
 
-  if (!complete) report("The file is not a macro file, or it is damaged.");
+  if (!damage && !whole) damage = "a macro or an event lacks some of its values";
+  if (damage) {
+    // What was read is shown; the file must not be lost to the next save.
+    keepOnSave_ = true;
+    report("The macro file is damaged: " + IString(damage) +
+           ". What could be read is shown; the next save keeps the damaged file beside the new one.");
+  }
 }
 
 void tVBMacroMgrCore::load_ODB() {
@@ -417,9 +540,12 @@ void tVBMacroMgrCore::load_ODB() {
   refresh(macrosView_);
   eventList_.removeAll();
   refresh(eventsView_);
-  {
+  try {
     DatabaseScope scope(*this);
     readMacros(scope.db());
+  } catch (const std::bad_alloc&) {
+    keepOnSave_ = true;
+    report(kNoMemoryToLoad);
   }
   getEvents();
 }

@@ -96,6 +96,10 @@ public:
   virtual ~tVBMacroFileReport() = default;
   // `path` is the macro file's path, `reason` a sentence saying what failed.
   virtual void macroFileFailed(const IString& path, const IString& reason) = 0;
+  // A save that succeeded with something to tell: where it kept the damaged
+  // file that the last load read. Told as a failure is unless the window
+  // shows it its own way.
+  virtual void macroFileNotice(const IString& path, const IString& text) { macroFileFailed(path, text); }
 };
 
 // IStandardNotifier is a virtual base so that a window class that is a
@@ -174,10 +178,13 @@ public:
   virtual tCompositeEvent* getmacro() { return activeCompositeEvent_; }
 
   // The macro store. load_ODB replaces both lists with the macros of the
-  // macro file at dbFile(), in the order in which they were saved. save_ODB
-  // writes the macro list to dbFile() (nothing at all while no path is
-  // known), replacing the old file only once the new one is complete, then
-  // runs getEvents. create_ODB defines the macro file's types in the
+  // macro file at dbFile(), in the order in which they were saved; a file
+  // that is not a macro file, or not a whole one, is reported, and what
+  // could be read of it is shown. save_ODB writes the macro list to
+  // dbFile() (nothing at all while no path is known), replacing the old file
+  // only once the new one is complete, then runs getEvents; the first save
+  // after a load that was not whole keeps the file it read beside the new
+  // one ("<name>.damaged"). create_ODB defines the macro file's types in the
   // database of the running save; the result of the index request.
   virtual void load_ODB();
   virtual int save_ODB();
@@ -257,6 +264,9 @@ private:
   tCompositeEvent* activeCompositeEvent_ = nullptr;
   tEvent* activeEvent_ = nullptr;
   database* dataBase_ = nullptr;  // only while a load or a save runs
+  // The last load did not read the file at dbFile() whole: the next save
+  // keeps that file before it replaces it.
+  bool keepOnSave_ = false;
   std::unique_ptr<char[]> dbFile_;
 
   tVBListView* macrosView_ = nullptr;

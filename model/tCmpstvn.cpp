@@ -1,13 +1,15 @@
 #include "model/tCmpstvn.hpp"
 
+#include <utility>
+
 #include "platform/core/IException.hpp"
 
 tCompositeEvent::tCompositeEvent() : tCompositeEvent("unknown", "Life of Pooh.") {}
 
-tCompositeEvent::tCompositeEvent(const IString name) : tCompositeEvent(name, "Life of Pooh.") {}
+tCompositeEvent::tCompositeEvent(IString name) : tCompositeEvent(std::move(name), "Life of Pooh.") {}
 
-tCompositeEvent::tCompositeEvent(const IString name, const IString description)
-    : tEvent("N/A", name, "tCompositeEvent", description) {}
+tCompositeEvent::tCompositeEvent(IString name, IString description)
+    : tEvent("N/A", std::move(name), "tCompositeEvent", std::move(description)) {}
 
 tCompositeEvent::tCompositeEvent(const tCompositeEvent& other)
     : tEvent(), onlyInstance(other.onlyInstance), eventList(other.eventList) {

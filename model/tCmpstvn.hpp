@@ -27,8 +27,8 @@ public:
   bool onlyInstance = true;
 
   tCompositeEvent();
-  explicit tCompositeEvent(const IString name);
-  tCompositeEvent(const IString name, const IString description);
+  explicit tCompositeEvent(IString name);
+  tCompositeEvent(IString name, IString description);
   // Same flag, same event pointers in the same order, same name, type name
   // and description; the data stays "No data.".
   tCompositeEvent(const tCompositeEvent& other);

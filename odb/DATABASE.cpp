@@ -17,7 +17,8 @@ database::database(const char* name)
     strtbl_ = std::make_unique<stringtable>(tablesize_, arena());
     dbname_ = getstring(name);
     usertypes_.set_belongsto(this);
-    usertypes_.add_property(ODB_LONG, getstring("OID"));
+    oidname_ = getstring("OID");
+    usertypes_.add_property(ODB_LONG, oidname_);
     validator_.db = this;
 }
 
@@ -63,6 +64,11 @@ int database::set_tablesize(int n)
 }
 
 const char* database::getstring(const char* s)
+{
+    return strtbl_->intern(s);
+}
+
+const char* database::getstring(std::string_view s)
 {
     return strtbl_->intern(s);
 }
@@ -281,7 +287,7 @@ int cell_for(database* db, object* o, const char* prop, int lo, int hi, property
     const char* p = db->getstring(prop);
     if (!usable(o))
         return -1;
-    property_value* c = p ? o->getpropertynamed(p) : nullptr;
+    property_value* c = p ? o->cellnamed(p) : nullptr;
     if (!c)
         return -2;
     if (c->gettype() < lo || c->gettype() > hi)

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <memory_resource>
+#include <string_view>
 #include <vector>
 
+#include "odb/BIGALLOC.hpp"
 #include "odb/ODBDEFS.hpp"
 #include "odb/ODBSET.hpp"
 #include "odb/OBJECT.hpp"
@@ -34,6 +36,12 @@ public:
     int get_tablesize() const { return tablesize_; }
     type* get_usertypes() { return &usertypes_; }
     const char* getstring(const char* s);
+    // The same for a text that need not end in NUL (it holds none).
+    const char* getstring(std::string_view s);
+    // The string table itself (the file reader fills it in batches).
+    stringtable& strings() { return *strtbl_; }
+    // The identifier cell's name, interned.
+    const char* oidname() const { return oidname_; }
 
     // Types.
     type* create_type(const char* name);
@@ -94,13 +102,22 @@ public:
     query_stream* select(query_stream* in, const char* prop, object* value);
     query_stream* semi_join(query_stream* left, const char* lprop, query_stream* right, const char* rprop);
 
-    // Database file.
+    // Database file. A save writes beside the file and replaces it only once
+    // the new file is complete (SAFEFILE.hpp). When it answers 0, errno
+    // tells why: 0 when the database cannot be written as a file, ENOMEM when
+    // memory ran out, else the cause the file system gave. A load that runs
+    // out of memory answers -1 with errno ENOMEM.
     int save_database(const char* path);
     int load_database(const char* path);
     int operator>>(const char* path) { return save_database(path); }
     int operator<<(const char* path) { return load_database(path); }
     // The identifier the next type or object will get (the file's header).
     odb_long get_nextoid() const { return nextoid_; }
+    // How many of the file's two object sections the last load read through
+    // to their closing "/Objects": a load that answers 1 may have met none
+    // (a file that ends after its schema) or only the first.
+    int get_sectionsread() const { return sectionsread_; }
+    void set_sectionsread(int n) { sectionsread_ = n; }
 
     // Validation of literals.
     int validate(const char* text, odb_long& out);
@@ -119,12 +136,15 @@ public:
     table* new_table(int size);
 
 private:
-    std::pmr::monotonic_buffer_resource arena_;  // first: everything below uses it
+    big_block_resource blocks_;
+    std::pmr::monotonic_buffer_resource arena_{&blocks_};  // everything below uses it
     std::vector<std::unique_ptr<table>> tables_;
     const char* dbname_ = nullptr;
     odb_long nextoid_ = 1;
     int tablesize_ = 10;
+    int sectionsread_ = 0;
     type usertypes_;
     std::unique_ptr<stringtable> strtbl_;
+    const char* oidname_ = nullptr;
     validation validator_;
 };

@@ -17,6 +17,8 @@ public:
     // new node with the copy goes directly behind the head. Returns the node
     // that holds the copy.
     linked_stringlist* insert(const char* s, odb_arena* mem);
+    // The same for a copy made already (in the arena): the node keeps it.
+    linked_stringlist* adopt(char* copy, odb_arena* mem);
 
 private:
     linked_stringlist* next_ = nullptr;

@@ -65,28 +65,12 @@ property_value* object::cellnamed(const char* interned) const
 // and nothing may file it into an index again.
 property_value* object::setproperty_value(const char* name, odb_long v)
 {
-    if (discarded_)
-        return nullptr;
-    property_value* p = getpropertynamed(name);
-    if (!p || p->gettype() != ODB_LONG)
-        return p;
-    p->setintval(v);
-    // The identifier cell is a copy: the object keeps its place in the extent.
-    if (std::strcmp(name, "OID") != 0)
-        refile(this, p->getname());
-    return p;
+    return discarded_ ? nullptr : set_cell(getpropertynamed(name), v);
 }
 
 property_value* object::setproperty_value(const char* name, float v)
 {
-    if (discarded_)
-        return nullptr;
-    property_value* p = getpropertynamed(name);
-    if (!p || p->gettype() != ODB_FLOAT)
-        return p;
-    p->setrealval(v);
-    refile(this, p->getname());
-    return p;
+    return discarded_ ? nullptr : set_cell(getpropertynamed(name), v);
 }
 
 property_value* object::setproperty_value(const char* name, const char* v)
@@ -103,9 +87,54 @@ property_value* object::setproperty_value(const char* name, const char* v)
 
 property_value* object::setproperty_value(const char* name, object* v)
 {
+    return discarded_ ? nullptr : set_cell(getpropertynamed(name), v);
+}
+
+property_value* object::setproperty_value(const char* name, collection* v)
+{
+    return discarded_ ? nullptr : set_cell(getpropertynamed(name), v);
+}
+
+property_value* object::set_cell(property_value* p, odb_long v)
+{
     if (discarded_)
         return nullptr;
-    property_value* p = getpropertynamed(name);
+    if (!p || p->gettype() != ODB_LONG)
+        return p;
+    p->setintval(v);
+    // The identifier cell is a copy: the object keeps its place in the extent.
+    if (std::strcmp(p->getname(), "OID") != 0)
+        refile(this, p->getname());
+    return p;
+}
+
+property_value* object::set_cell(property_value* p, float v)
+{
+    if (discarded_)
+        return nullptr;
+    if (!p || p->gettype() != ODB_FLOAT)
+        return p;
+    p->setrealval(v);
+    refile(this, p->getname());
+    return p;
+}
+
+property_value* object::set_cell(property_value* p, std::string_view v)
+{
+    if (discarded_)
+        return nullptr;
+    if (!p || p->gettype() != ODB_STRING)
+        return p;
+    database* db = db_of(this);
+    p->setcharstringval(db ? db->getstring(v) : nullptr, nullptr);
+    refile(this, p->getname());
+    return p;
+}
+
+property_value* object::set_cell(property_value* p, object* v)
+{
+    if (discarded_)
+        return nullptr;
     if (!p || p->gettype() != ODB_OBJECT)
         return p;
     p->setelem(v);
@@ -113,11 +142,10 @@ property_value* object::setproperty_value(const char* name, object* v)
     return p;
 }
 
-property_value* object::setproperty_value(const char* name, collection* v)
+property_value* object::set_cell(property_value* p, collection* v)
 {
     if (discarded_)
         return nullptr;
-    property_value* p = getpropertynamed(name);
     if (!p || !p->setsetval(v))
         return p;
     refile(this, p->getname());

@@ -1,6 +1,8 @@
 // One stored object: an identifier, a chain of property cells and its type.
 #pragma once
 
+#include <string_view>
+
 #include "odb/ODBDEFS.hpp"
 
 class object {
@@ -34,6 +36,13 @@ public:
     property_value* setproperty_value(const char* name, const char* v);
     property_value* setproperty_value(const char* name, object* v);
     property_value* setproperty_value(const char* name, collection* v);
+    // The same for the cell found already (null: nothing is stored); a
+    // string value is interned only when it is stored.
+    property_value* set_cell(property_value* p, odb_long v);
+    property_value* set_cell(property_value* p, float v);
+    property_value* set_cell(property_value* p, std::string_view v);
+    property_value* set_cell(property_value* p, object* v);
+    property_value* set_cell(property_value* p, collection* v);
 
     // Takes the object out of the database; 1 when it was in its extent.
     int deleteobject();

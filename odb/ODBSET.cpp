@@ -1,6 +1,7 @@
 #include "odb/ODBSET.hpp"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 collection::collection(int kind, odb_arena* mem) : kind_(kind), mem_(mem) {}
@@ -9,6 +10,7 @@ collection* collection::add_node()
 {
     collection* n = odb_make<collection>(mem_, kind_, mem_);
     n->empty_ = -1;
+    n->level_ = level_;
     n->next_ = next_;
     next_ = n;
     return n;
@@ -62,6 +64,10 @@ int collection::insert(collection* v)
     // and display would otherwise never end.
     if (v && v->reaches(this))
         return -1;
+    // Nesting deeper than the file can hold is refused: display, hashing and
+    // saving walk nested sets level by level.
+    if (v && !lift(v, level_ + 1))
+        return -1;
     collection* n = empty_ == 1 ? this : add_node();
     n->setval_ = v;
     n->empty_ = -1;
@@ -89,9 +95,38 @@ bool collection::reaches(const collection* s) const
     return false;
 }
 
+// Levels only grow, and a walk stops at a node that stands deep enough
+// already (the nodes behind it and what they hold stand deeper still), so
+// over a set's life each node is lifted at most MAX_LEVEL times.
+bool collection::lift(collection* s, int level)
+{
+    std::vector<std::pair<collection*, int>> undo;
+    std::vector<std::pair<collection*, int>> todo{{s, level}};
+    while (!todo.empty()) {
+        auto [set, at] = todo.back();
+        todo.pop_back();
+        for (collection* n = set; n && n->level_ < at; n = n->next_) {
+            if (at > MAX_LEVEL) {
+                for (auto u = undo.rbegin(); u != undo.rend(); ++u)
+                    u->first->level_ = u->second;
+                return false;
+            }
+            undo.emplace_back(n, n->level_);
+            n->level_ = at;
+            if (n->kind_ == ODB_SET && n->empty_ != 1 && n->setval_)
+                todo.emplace_back(n->setval_, at + 1);
+        }
+    }
+    return true;
+}
+
 int collection::set_next_to(collection* n)
 {
     if (next_)
+        return -1;
+    // The nodes linked on become part of this set: a chain that leads back
+    // here, or that would stand too deep, is refused as an insert would be.
+    if (n && (n->reaches(this) || !lift(n, level_)))
         return -1;
     next_ = n;
     return 1;

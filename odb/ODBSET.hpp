@@ -7,6 +7,11 @@
 
 class collection {
 public:
+    // The deepest a set may stand: a set that a property holds is at level 1,
+    // a set inside it at level 2, and so on. The database file holds no
+    // deeper nesting, so no insert may build it.
+    static constexpr int MAX_LEVEL = 64;
+
     explicit collection(int kind, odb_arena* mem);
     collection(const collection&) = delete;
     collection& operator=(const collection&) = delete;
@@ -16,14 +21,17 @@ public:
 
     // 1, or -1 when the set's element kind is not the value's (0, 1, 3, 4, 5).
     // A string is stored as the pointer given. A set that would come to
-    // contain itself (directly or through nested sets) is refused with -1.
+    // contain itself (directly or through nested sets), or an insert that
+    // would nest a set deeper than MAX_LEVEL, is refused with -1.
     int insert(odb_long v);
     int insert(float v);
     int insert(const char* v);
     int insert(object* v);
     int insert(collection* v);
 
-    int set_next_to(collection* n);  // only when there is no next: 1, else -1
+    // Links n behind this node when it has no next: 1. -1 when it has one, or
+    // when the link would close a loop or nest too deep as an insert would.
+    int set_next_to(collection* n);
 
     int member(odb_long v) const;
     int member(float v) const;
@@ -54,6 +62,9 @@ public:
 
     // True when s is a node of this set or of a set nested in it, at any depth.
     bool reaches(const collection* s) const;
+    // The deepest level at which this node stands in any set (1 when it is in
+    // none); a node never stands shallower than the node before it.
+    int getlevel() const { return level_; }
 
     // Database file.
     int saveset(std::ostream* f);
@@ -63,7 +74,11 @@ public:
     void displayelements(outputbuffer& b);
 
 private:
-    collection* add_node();  // a new node of this kind linked behind the first
+    collection* add_node();  // a new node of this kind linked behind this one
+    // Puts the set from node s on at least the given level, and what it
+    // holds one level deeper; false, and nothing changed, when that would
+    // pass MAX_LEVEL.
+    static bool lift(collection* s, int level);
     template <class Same>
     int delete_first(Same same);
 
@@ -75,5 +90,6 @@ private:
     float realval_ = 0.0f;
     collection* next_ = nullptr;
     int empty_ = 1;
+    int level_ = 1;
     odb_arena* mem_ = nullptr;
 };

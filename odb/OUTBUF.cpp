@@ -20,6 +20,12 @@ char* outputbuffer::write_request(int n)
     return count + n < size ? cursor : nullptr;
 }
 
+bool outputbuffer::full()
+{
+    write_request(0);  // moves the cursor to the end of the text
+    return count + 1 >= size;
+}
+
 void outputbuffer::reset_buffer()
 {
     std::memset(text, 0, sizeof text);
@@ -159,28 +165,28 @@ void property_value::display(outputbuffer& b)
             continue;
         switch (c->kind_) {
         case ODB_LONG:
-            put_at(b, at, "%i>", c->intval_);
+            put_at(b, at, "%i>", c->getintval());
             break;
         case ODB_FLOAT:
-            put_at(b, at, "%f>", static_cast<double>(c->realval_));
+            put_at(b, at, "%f>", static_cast<double>(c->getrealval()));
             break;
         case ODB_STRING:
-            if (c->charstringval_)
-                piece(b, length(c->charstringval_), "%s>", c->charstringval_);
+            if (c->getcharstringval())
+                piece(b, length(c->getcharstringval()), "%s>", c->getcharstringval());
             else
                 piece(b, 1, ">");
             break;
         case ODB_OBJECT:
-            if (c->elem_)
-                c->elem_->displayoid(b);
+            if (c->getelem())
+                c->getelem()->displayoid(b);
             else
                 put_at(b, at, "NULL");
             piece(b, 1, ">");
             break;
         default:
             if (odb_is_setkind(c->kind_)) {
-                if (c->setval_)
-                    c->setval_->display(b);
+                if (c->getsetval())
+                    c->getsetval()->display(b);
                 else
                     put_at(b, at, "{}");
                 piece(b, 1, ">");
@@ -198,9 +204,11 @@ void collection::display(outputbuffer& b)
     piece(b, 1, "}");
 }
 
+// A set held many times over (the same inner set at every level) has far
+// more paths than the buffer has room: the walk ends once the buffer is full.
 void collection::displayelements(outputbuffer& b)
 {
-    for (collection* n = this; n && n->empty_ != 1; n = n->next_) {
+    for (collection* n = this; n && n->empty_ != 1 && !b.full(); n = n->next_) {
         switch (kind_) {
         case ODB_LONG:
             piece(b, 10, "%i", n->intval_);

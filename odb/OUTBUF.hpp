@@ -15,6 +15,9 @@ public:
 
     // Room left after the cursor, for bounded formatting of a granted piece.
     int room() const { return size - count; }
+    // True when no further character fits: every later piece is cut to
+    // nothing, so a walk that writes may stop.
+    bool full();
 
 private:
     char text[SIZE];

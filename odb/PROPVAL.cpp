@@ -12,7 +12,7 @@ int property_value::setintval(odb_long v)
 {
     if (kind_ != ODB_LONG)
         return 0;
-    intval_ = v;
+    value_ = std::bit_cast<std::uint32_t>(v);
     return 1;
 }
 
@@ -20,7 +20,7 @@ int property_value::setrealval(float v)
 {
     if (kind_ != ODB_FLOAT)
         return 0;
-    realval_ = v;
+    value_ = std::bit_cast<std::uint32_t>(v);
     return 1;
 }
 
@@ -28,7 +28,7 @@ int property_value::setcharstringval(const char* s, database* db)
 {
     if (kind_ != ODB_STRING)
         return 0;
-    charstringval_ = db ? db->getstring(s) : s;
+    set_pointer(db ? db->getstring(s) : s);
     return 1;
 }
 
@@ -36,7 +36,7 @@ int property_value::setelem(object* o)
 {
     if (kind_ != ODB_OBJECT)
         return 0;
-    elem_ = o;
+    set_pointer(o);
     return 1;
 }
 
@@ -44,7 +44,7 @@ int property_value::setsetval(collection* s)
 {
     if (kind_ < ODB_SET || kind_ > 8)
         return 0;
-    setval_ = s;
+    set_pointer(s);
     return 1;
 }
 

@@ -2,6 +2,9 @@
 // next cell of the chain. In a type's chain the cells are the schema.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "odb/ODBDEFS.hpp"
 
 class property_value {
@@ -10,11 +13,13 @@ public:
     property_value(int kind, const char* name, database* db);  // name interned
 
     int gettype() const { return kind_; }
-    odb_long getintval() const { return intval_; }
-    float getrealval() const { return realval_; }
-    const char* getcharstringval() const { return charstringval_; }
-    object* getelem() const { return elem_; }
-    collection* getsetval() const { return setval_; }
+    // Each value slot reads as unset (0, null) in a cell of another kind,
+    // which never stores into it.
+    odb_long getintval() const { return kind_ == ODB_LONG ? std::bit_cast<odb_long>(static_cast<std::uint32_t>(value_)) : 0; }
+    float getrealval() const { return kind_ == ODB_FLOAT ? std::bit_cast<float>(static_cast<std::uint32_t>(value_)) : 0.0f; }
+    const char* getcharstringval() const { return kind_ == ODB_STRING ? pointer<const char>() : nullptr; }
+    object* getelem() const { return kind_ == ODB_OBJECT ? pointer<object>() : nullptr; }
+    collection* getsetval() const { return odb_is_setkind(kind_) ? pointer<collection>() : nullptr; }
     const char* getname() const { return name_; }
     property_value* nextproperty() const { return next_; }
 
@@ -38,12 +43,17 @@ public:
     void display(outputbuffer& b);
 
 private:
+    template <class T>
+    T* pointer() const
+    {
+        return reinterpret_cast<T*>(static_cast<std::uintptr_t>(value_));
+    }
+    void set_pointer(const void* p) { value_ = reinterpret_cast<std::uintptr_t>(p); }
+
     int kind_ = 0;
-    odb_long intval_ = 0;
-    float realval_ = 0.0f;
-    const char* charstringval_ = nullptr;
-    object* elem_ = nullptr;
-    collection* setval_ = nullptr;
+    // The one value slot of the cell's kind (a cell stores only values of
+    // its own kind): a long or a float in the low 32 bits, or a pointer.
+    std::uint64_t value_ = 0;
     const char* name_ = nullptr;
     property_value* next_ = nullptr;
 };

@@ -157,6 +157,11 @@ object* query_stream::scan() { return table_ ? table_->getnextobj(this) : nullpt
 
 bool query_stream::advance()
 {
+    // The range ends at the tail the type has now: a subtype deleted while
+    // the stream was open is out of the range, and the node behind the type
+    // may then be an unrelated type's.
+    if (currtype_)
+        extentend_ = currtype_->getextenttail();
     if (!extentpos_ || extentpos_ == extentend_ || !extentpos_->next)
         return false;
     extentpos_ = extentpos_->next;
@@ -308,55 +313,25 @@ object* query_stream::getset()
 // Moving on: the range position advances one node and the scan of the type
 // there is opened: one bucket of its index on the stream's property when it
 // has one (chosen by the value), else its extent in full. 0 when the range
-// is done. The type argument is not used.
+// is done. The type argument is not used; the (type*) variant always reads
+// the extent in full.
 
-int query_stream::move_to_next_extent(type*)
+template <class V>
+int query_stream::move_on(bool indexed, V value)
 {
     if (!advance())
         return 0;
-    open_extent(extentpos_->ptype);
+    type* t = extentpos_->ptype;
+    open_index_or_extent(t, indexed ? index_of(t, prop_) : nullptr, value);
     return 1;
 }
 
-int query_stream::move_to_next_extent(odb_long value, type*)
-{
-    if (!advance())
-        return 0;
-    open_index_or_extent(extentpos_->ptype, index_of(extentpos_->ptype, prop_), value);
-    return 1;
-}
-
-int query_stream::move_to_next_extent(float value, type*)
-{
-    if (!advance())
-        return 0;
-    open_index_or_extent(extentpos_->ptype, index_of(extentpos_->ptype, prop_), value);
-    return 1;
-}
-
-int query_stream::move_to_next_extent(const char* value, type*)
-{
-    if (!advance())
-        return 0;
-    open_index_or_extent(extentpos_->ptype, index_of(extentpos_->ptype, prop_), value);
-    return 1;
-}
-
-int query_stream::move_to_next_extent(object* value, type*)
-{
-    if (!advance())
-        return 0;
-    open_index_or_extent(extentpos_->ptype, index_of(extentpos_->ptype, prop_), value);
-    return 1;
-}
-
-int query_stream::move_to_next_extent(collection* value, type*)
-{
-    if (!advance())
-        return 0;
-    open_index_or_extent(extentpos_->ptype, index_of(extentpos_->ptype, prop_), value);
-    return 1;
-}
+int query_stream::move_to_next_extent(type*) { return move_on(false, odb_long{0}); }
+int query_stream::move_to_next_extent(odb_long value, type*) { return move_on(true, value); }
+int query_stream::move_to_next_extent(float value, type*) { return move_on(true, value); }
+int query_stream::move_to_next_extent(const char* value, type*) { return move_on(true, value); }
+int query_stream::move_to_next_extent(object* value, type*) { return move_on(true, value); }
+int query_stream::move_to_next_extent(collection* value, type*) { return move_on(true, value); }
 
 void query_stream::close() {}
 

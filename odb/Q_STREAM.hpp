@@ -101,9 +101,14 @@ protected:
     bool start_filtered(type* t, const char* prop);
     // The next object of the open scan, or null when there is none.
     object* scan();
-    // Moves the range position one node on; false at the range end and at
-    // the end of the chain (a chain relinked under the stream ends there).
+    // Moves the range position one node on; false at the range end (the
+    // current type's tail as it is now) and at the end of the chain (a chain
+    // relinked under the stream ends there).
     bool advance();
+    // advance, then the scan of the type there: one bucket of its index on
+    // the property for value when indexed and it has one, else its extent.
+    template <class V>
+    int move_on(bool indexed, V value);
     // The type's extent table in full, or no scan when it has none.
     void open_extent(type* t);
     // One bucket of the index idx, or the extent of t in full without one.

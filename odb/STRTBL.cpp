@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 char* odb_strdup(odb_arena* mem, const char* s)
 {
@@ -42,28 +41,82 @@ int stringtable::hashfn(const char* s) const
 }
 
 namespace {
-std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// A hash of the whole text, eight bytes at a time, mixed at the end so that
+// its low bits (which choose the slot) depend on every byte.
+std::uint32_t text_hash(std::string_view text)
+{
+    constexpr std::uint64_t K = 0x9FB21C651E98DF25ull;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    auto mix = [&](std::uint64_t w) {
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        mix((std::uint64_t{a} << 32) | b);
+    } else if (n > 0) {
+        const auto c = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        mix(c(0) << 16 | c(n / 2) << 8 | c(n - 1));
+    }
+    h ^= h >> 32;
+    h *= K;
+    h ^= h >> 29;
+    return static_cast<std::uint32_t>(h);
 }
 
+std::uint32_t len32(std::string_view text)
+{
+    return text.size() < 0xffffffffu ? static_cast<std::uint32_t>(text.size()) : 0xffffffffu;
+}
+
+// The bucket sum of Part one's hash over a text of known length.
+odb_long byte_sum(std::string_view text)
+{
+    odb_long sum = 0;
+    for (unsigned char c : text)
+        sum = odb_wrap_add(sum, c);
+    return sum;
+}
+
+}  // namespace
+
 // The slot that holds text, or the empty slot where it would go.
-std::size_t stringtable::probe(std::string_view text, std::size_t hash) const
+std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t len = len32(text);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const slot& at = slots_[i];
-        if (!at.str || (at.hash == hash && text == at.str))
+        // An empty text has no bytes to compare (and may have no data).
+        if (!at.str || (at.hash == hash && at.len == len &&
+                        (text.empty() || std::memcmp(at.str, text.data(), text.size()) == 0) &&
+                        (len != 0xffffffffu || at.str[text.size()] == '\0')))
             return i;
     }
 }
 
 // Fills the empty slot `at` with a new copy, growing the array to keep it at
 // most half full.
-void stringtable::remember(const char* copy, std::size_t hash, std::size_t at)
+void stringtable::remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at)
 {
-    slots_[at] = {hash, copy};
-    if (++used_ * 2 <= slots_.size())
-        return;
-    std::vector<slot> old(slots_.size() * 2);
+    slots_[at] = {hash, len32(text), copy};
+    if (++used_ * 2 > slots_.size())
+        rebuild(slots_.size() * 2);
+}
+
+void stringtable::rebuild(std::size_t n)
+{
+    std::vector<slot, big_array_allocator<slot>> old(n);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const slot& e : old) {
@@ -90,18 +143,39 @@ const char* stringtable::put(const char* s)
         return nullptr;
     if (slots_.empty())
         slots_.resize(64);
+    std::fill(std::begin(recent_), std::end(recent_), nullptr);  // a copy may stop being the one found
     linked_stringlist* head = &buckets_[hashfn(s)];
     const char* copy = head->insert(s, mem_)->getstring();
     // A lookup answers with the first equal text in chain order: the head,
     // else the newest copy (a second copy only comes from a put without a
     // lookup first).
     const std::string_view text(copy);
-    const std::size_t hash = text_hash(text);
+    const std::uint32_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
     if (!slots_[at].str)
-        remember(copy, hash, at);
+        remember(copy, text, hash, at);
     else if (slots_[at].str != head->getstring())
         slots_[at].str = copy;
+    return copy;
+}
+
+void stringtable::reserve(std::size_t n)
+{
+    std::size_t want = 64;
+    while (want < 2 * n)
+        want *= 2;
+    if (size_ > 0 && want > slots_.size())
+        rebuild(want);
+}
+
+// A new copy of text, put at the head of its bucket or behind it.
+const char* stringtable::add(std::string_view text, std::uint32_t hash, std::size_t at)
+{
+    char* copy = static_cast<char*>(mem_->allocate(text.size() + 1, alignof(char)));
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    buckets_[odb_bucket(byte_sum(text), size_)].adopt(copy, mem_);
+    remember(copy, text, hash, at);
     return copy;
 }
 
@@ -109,14 +183,33 @@ const char* stringtable::intern(const char* s)
 {
     if (size_ <= 0 || !s)
         return nullptr;
+    const char*& seen = recent_[recent_at(s)];
+    if (seen == s)
+        return s;
+    const char* found = intern(std::string_view(s));
+    if (found == s)
+        seen = s;
+    return found;
+}
+
+const char* stringtable::intern(std::string_view text) { return intern(text, text_hash(text)); }
+
+std::uint32_t stringtable::prepare(std::string_view text) const
+{
+    const std::uint32_t hash = text_hash(text);
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    return hash;
+}
+
+const char* stringtable::intern(std::string_view text, std::uint32_t hash)
+{
+    if (size_ <= 0)
+        return nullptr;
     if (slots_.empty())
         slots_.resize(64);
-    const std::string_view text(s);
-    const std::size_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
     if (slots_[at].str)
         return slots_[at].str;
-    const char* copy = buckets_[hashfn(s)].insert(s, mem_)->getstring();
-    remember(copy, hash, at);
-    return copy;
+    return add(text, hash, at);
 }

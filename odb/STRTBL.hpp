@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "odb/BIGALLOC.hpp"
 #include "odb/LSTRLST.hpp"
 #include "odb/ODBDEFS.hpp"
 
@@ -24,6 +26,16 @@ public:
     const char* put(const char* s);
     // get, and put when absent, with one lookup: the one copy of s.
     const char* intern(const char* s);
+    // The same for a text that need not end in NUL (it holds none).
+    const char* intern(std::string_view text);
+    // For interning many texts in turn: the hash of a text, and a request
+    // to fetch the place where its lookup begins, so that several lookups
+    // can wait for memory at once; then the interning by that hash.
+    std::uint32_t prepare(std::string_view text) const;
+    const char* intern(std::string_view text, std::uint32_t hash);
+    // Makes room for n texts in all, so that the lookup is not rebuilt while
+    // they come in (no effect on what is stored).
+    void reserve(std::size_t n);
 
     int getsize() const { return size_; }
     // Head node of bucket i (chain order: first string in, then newest first).
@@ -36,11 +48,19 @@ private:
     // Lookup by content (open addressing, linear probing over a power-of-two
     // array); the chains keep the order.
     struct slot {
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;
+        std::uint32_t len = 0;  // texts of 4 GiB and more keep 0xffffffff
         const char* str = nullptr;
     };
-    std::size_t probe(std::string_view text, std::size_t hash) const;
-    void remember(const char* copy, std::size_t hash, std::size_t at);
-    std::vector<slot> slots_;
+    std::size_t probe(std::string_view text, std::uint32_t hash) const;
+    void remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at);
+    const char* add(std::string_view text, std::uint32_t hash, std::size_t at);
+    void rebuild(std::size_t slots);
+    std::vector<slot, big_array_allocator<slot>> slots_;
     std::size_t used_ = 0;
+    // Copies handed out lately, by address: handing one back in (as callers
+    // do with the names they keep) is answered without reading its text.
+    static constexpr std::size_t RECENT = 64;
+    const char* recent_[RECENT] = {};
+    static std::size_t recent_at(const char* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 3) % RECENT; }
 };

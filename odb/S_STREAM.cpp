@@ -80,64 +80,42 @@ int select_stream::reset()
 // Each read takes the input's objects until one passes; an object without
 // the cell is no match.
 
-object* select_stream::getint()
+template <class Test>
+object* select_stream::first_passing(Test test)
 {
     if (!input_)
         return nullptr;
     while (object* o = input_->get()) {
         property_value* c = odb_cell_of(o, prop_);
-        if (c && eval_op(op_, c->getintval(), intval_) == 1)
+        if (c && test(c))
             return o;
     }
     return nullptr;
+}
+
+object* select_stream::getint()
+{
+    return first_passing([this](property_value* c) { return eval_op(op_, c->getintval(), intval_) == 1; });
 }
 
 object* select_stream::getreal()
 {
-    if (!input_)
-        return nullptr;
-    while (object* o = input_->get()) {
-        property_value* c = odb_cell_of(o, prop_);
-        if (c && eval_op(op_, c->getrealval(), realval_) == 1)
-            return o;
-    }
-    return nullptr;
+    return first_passing([this](property_value* c) { return eval_op(op_, c->getrealval(), realval_) == 1; });
 }
 
 object* select_stream::getcharstring()
 {
-    if (!input_)
-        return nullptr;
-    while (object* o = input_->get()) {
-        property_value* c = odb_cell_of(o, prop_);
-        if (c && c->getcharstringval() == charstringval_)
-            return o;
-    }
-    return nullptr;
+    return first_passing([this](property_value* c) { return c->getcharstringval() == charstringval_; });
 }
 
 object* select_stream::getobj()
 {
-    if (!input_)
-        return nullptr;
-    while (object* o = input_->get()) {
-        property_value* c = odb_cell_of(o, prop_);
-        if (c && c->getelem() == objval_)
-            return o;
-    }
-    return nullptr;
+    return first_passing([this](property_value* c) { return c->getelem() == objval_; });
 }
 
 object* select_stream::getset()
 {
-    if (!input_)
-        return nullptr;
-    while (object* o = input_->get()) {
-        property_value* c = odb_cell_of(o, prop_);
-        if (c && evalsetexpr(c->getsetval()) >= 1)
-            return o;
-    }
-    return nullptr;
+    return first_passing([this](property_value* c) { return evalsetexpr(c->getsetval()) >= 1; });
 }
 
 // Openings on a stream: they check nothing. The new stream belongs to the

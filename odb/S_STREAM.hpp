@@ -27,6 +27,9 @@ public:
 
 private:
     void bind(query_stream* in, const char* prop);
+    // The next object of the input whose cell passes test, or null.
+    template <class Test>
+    object* first_passing(Test test);
 
     query_stream* input_ = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "odb/TABLE.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 #include "odb/OBJECT.hpp"
 #include "odb/ODBSET.hpp"
 #include "odb/PROPVAL.hpp"
@@ -48,10 +52,13 @@ int table::hashfn(object* o) const
     return odb_bucket(odb_addr32(o), size_);
 }
 
-int table::hashfn(collection* s) const
+namespace {
+
+// A nested set adds its own bucket. A set held several times (at any depth)
+// is hashed once: `nested` keeps the bucket of every nested set met, so the
+// work follows the number of distinct sets, not the paths to them.
+int set_bucket(const collection* s, int size, std::unordered_map<const collection*, int>& nested)
 {
-    if (size_ <= 0 || !s)
-        return 0;
     odb_long sum = 0;
     for (const collection* n = s; n && n->is_empty() != 1; n = n->getnext()) {
         switch (n->gettype()) {
@@ -68,22 +75,37 @@ int table::hashfn(collection* s) const
             sum = odb_wrap_add(sum, odb_addr32(n->getobj()));
             break;
         case ODB_SET:
-            // A set never reaches itself, so this ends.
-            sum = odb_wrap_add(sum, hashfn(n->getsetval()));
+            // Sets nest at most collection::MAX_LEVEL deep and never reach
+            // themselves, so this ends.
+            if (const collection* inner = n->getsetval()) {
+                auto it = nested.find(inner);
+                if (it == nested.end())
+                    it = nested.emplace(inner, set_bucket(inner, size, nested)).first;
+                sum = odb_wrap_add(sum, it->second);
+            }
             break;
         default:
             break;
         }
     }
-    return odb_bucket(sum, size_);
+    return odb_bucket(sum, size);
+}
+
+}  // namespace
+
+int table::hashfn(collection* s) const
+{
+    if (size_ <= 0 || !s)
+        return 0;
+    std::unordered_map<const collection*, int> nested;
+    return set_bucket(s, size_, nested);
 }
 
 void table::note(linked_list* node)
 {
     if (duplicates_)
         return;
-    auto [it, fresh] = where_.emplace(node->elem()->oid(), node);
-    if (!fresh)
+    if (!where_.emplace(node->elem()->oid(), node).second)
         duplicates_ = true;
 }
 
@@ -133,11 +155,8 @@ int table::remove(object* o)
     const odb_long id = o->oid();
     linked_list* match = nullptr;
     if (!duplicates_) {
-        auto it = where_.find(id);
-        if (it == where_.end())
+        if (!where_.take(id, match))
             return 0;
-        match = it->second;
-        where_.erase(it);
     } else {
         for (int i = 0; i < size_ && !match; ++i)
             for (linked_list* n = &buckets_[i]; n; n = n->next_)

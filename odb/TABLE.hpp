@@ -2,8 +2,10 @@
 // or one of its property indexes (keyed by a property value).
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
 
+#include "odb/FLATMAP.hpp"
 #include "odb/LINKEDLI.hpp"
 #include "odb/ODBDEFS.hpp"
 
@@ -56,8 +58,18 @@ private:
     int size_ = 0;
     linked_list* buckets_ = nullptr;
     odb_arena* mem_ = nullptr;
+    // Identifiers come from a counter: neighbours stay neighbours, so that
+    // filing objects as they are made walks the map in order; the high half
+    // folded in spreads identifiers that differ only there.
+    struct id_hash {
+        std::size_t operator()(odb_long id) const
+        {
+            const auto u = static_cast<std::uint32_t>(id);
+            return static_cast<std::size_t>(u ^ (u >> 16));
+        }
+    };
     // Where each identifier's node is, so that a removal needs no full scan.
     // Once an identifier is held twice the table falls back to the full scan.
-    std::unordered_map<odb_long, linked_list*> where_;
+    flat_map<odb_long, linked_list*, id_hash> where_;
     bool duplicates_ = false;
 };

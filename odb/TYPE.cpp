@@ -275,7 +275,7 @@ object* type::create_instance()
     object* o = belongsto_->make<object>(this, belongsto_);
     if (properties_)
         o->putprop(properties_->copy_prop(belongsto_));
-    o->setproperty_value("OID", o->oid());
+    o->set_cell(o->cellnamed(belongsto_->oidname()), o->oid());
     extent_->put(o);
     return o;
 }

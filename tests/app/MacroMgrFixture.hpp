@@ -42,8 +42,12 @@ public:
     std::string path, reason;
   };
   std::vector<Failure> failures;
+  std::vector<Failure> notices;
   void macroFileFailed(const IString& path, const IString& reason) override {
     failures.push_back({path.str(), reason.str()});
+  }
+  void macroFileNotice(const IString& path, const IString& text) override {
+    notices.push_back({path.str(), text.str()});
   }
 };
 

@@ -3,8 +3,14 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <typeinfo>
 
@@ -40,6 +46,13 @@ mode_t modeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
+}
+
+// The mode of a file made now: 0666 less the umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 TEST_F(Store, SavesTheExampleMacroFileByteForByte) {
@@ -81,7 +94,7 @@ TEST_F(Store, SavesTheExampleMacroFileByteForByte) {
       "/Instance\n"
       "/Objects ";
   EXPECT_EQ(readFile(path), expected);
-  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(path), newFileMode());
   EXPECT_EQ(dir.names(), std::vector<std::string>{"example.odb"}) << "no temporary file is left";
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(mgr.activeCompositeEvent(), macro) << "the save ends with getEvents";
@@ -275,10 +288,11 @@ TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
   }
 }
 
-TEST_F(Store, UnreadableValuesGiveEmptyTextsNoEventsAndASetFlag) {
+// Files of other shapes than the macro store writes (properties missing or
+// of another kind) are damaged macro files: reported, and what could be read
+// is shown.
+TEST_F(Store, FilesOfOtherShapesAreReportedAndShownAsFarAsTheyGo) {
   ScratchDir dir;
-  // Files of other shapes than the macro store writes: properties missing or
-  // of another kind.
   struct Case {
     const char* what;
     std::function<void(database&)> build;
@@ -343,8 +357,117 @@ TEST_F(Store, UnreadableValuesGiveEmptyTextsNoEventsAndASetFlag) {
     s.mgr.setDbFile(path.c_str());
     s.mgr.load_ODB();
     expectSameContent(contentOf(s.mgr), c.want);
-    EXPECT_TRUE(s.report.failures.empty());
+    ASSERT_EQ(s.report.failures.size(), 1u);
+    EXPECT_NE(s.report.failures[0].reason.find("damaged"), std::string::npos);
   }
+}
+
+// A file that loads only in part is reported as damaged: what was read is
+// shown, and the first save after it keeps the damaged file beside the new
+// one, so that nothing of it is lost.
+TEST_F(Store, DamagedFilesAreReportedAndKeptByTheNextSave) {
+  ScratchDir dir;
+  const std::string good = dir.file("good.odb");
+  {
+    Session s;
+    s.appendMacro(sample("M", 2));
+    s.macros.selected = 1;
+    s.mgr.setDbFile(good.c_str());
+    s.mgr.save_ODB();
+  }
+  const std::string content = readFile(good);
+  std::filesystem::remove(good);
+  auto replaced = [&](const std::string& what, const std::string& by, std::size_t from = 0) {
+    std::string text = content;
+    const std::size_t at = text.find(what, from);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), by);
+  };
+  const std::size_t values = content.find("/Objects Objects");
+  const MacroTexts blank{"", "", false, {}};
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<MacroTexts> shown;
+  };
+  const Case cases[] = {
+      {"a good file", content, {sample("M", 2)}},
+      {"\"/Database Objects\" with a letter changed", replaced("/Database Objects", "/Database Objectz"), {}},
+      {"cut after \"/Database\"", content.substr(0, content.find("/Database") + 9), {}},
+      {"cut after the first \"/Objects\"", content.substr(0, values + 8), {blank}},
+      {"\"Instance\" misspelt in the second object section",
+       replaced("CompositeEvent Instance", "CompositeEvent Instanse", values),
+       {blank}},
+      {"\"Event_Collection\" misspelt in the schema",
+       replaced("Event_Collection 5 /Props", "Event_Collectiom 5 /Props"),
+       {{"M", "about M", true, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool damaged = c.text != content;
+    ScratchDir here;
+    const std::string path = here.file("m.odb");
+    writeFile(path, c.text);
+    Session s;
+    s.macros.selected = c.shown.empty() ? 0 : 1;
+    s.mgr.setDbFile(path.c_str());
+    Session::asConnection([&] { s.mgr.load_ODB(); });
+    expectSameContent(contentOf(s.mgr), c.shown);
+    ASSERT_EQ(s.report.failures.size(), damaged ? 1u : 0u);
+    if (damaged) {
+      EXPECT_EQ(s.report.failures[0].path, path);
+      EXPECT_NE(s.report.failures[0].reason.find("damaged"), std::string::npos);
+    }
+
+    Session::asConnection([&] { s.mgr.save_ODB(); });
+    EXPECT_EQ(s.report.failures.size(), damaged ? 1u : 0u) << "the save itself succeeds";
+    if (damaged) {
+      EXPECT_EQ(here.names(), (std::vector<std::string>{"m.odb", "m.odb.damaged"}));
+      EXPECT_EQ(readFile(path + ".damaged"), c.text);
+      ASSERT_EQ(s.report.notices.size(), 1u);
+      EXPECT_NE(s.report.notices[0].reason.find(path + ".damaged"), std::string::npos);
+    } else {
+      EXPECT_EQ(here.names(), std::vector<std::string>{"m.odb"});
+      EXPECT_TRUE(s.report.notices.empty());
+    }
+    // The new file is whole, and a second save keeps nothing more.
+    Session again;
+    again.macros.selected = c.shown.empty() ? 0 : 1;
+    again.mgr.setDbFile(path.c_str());
+    Session::asConnection([&] { again.mgr.load_ODB(); });
+    EXPECT_TRUE(again.report.failures.empty());
+    expectSameContent(contentOf(again.mgr), c.shown);
+    Session::asConnection([&] { s.mgr.save_ODB(); });
+    EXPECT_EQ(s.report.notices.size(), damaged ? 1u : 0u);
+    EXPECT_EQ(here.names().size(), damaged ? 2u : 1u);
+  }
+
+  // Through a symbolic link the file it names is kept beside it, under a
+  // name not yet taken.
+  std::filesystem::create_directory(dir.file("real"));
+  writeFile(dir.file("real/m.odb"), cases[2].text);
+  writeFile(dir.file("real/m.odb.damaged"), "kept before");
+  std::filesystem::create_symlink("real/m.odb", dir.file("link.odb"));
+  mgr.setDbFile(dir.file("link.odb").c_str());
+  Session::asConnection([&] { mgr.load_ODB(); });
+  Session::asConnection([&] { mgr.save_ODB(); });
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.odb")));
+  EXPECT_EQ(readFile(dir.file("real/m.odb.damaged")), "kept before");
+  EXPECT_EQ(readFile(dir.file("real/m.odb.damaged-2")), cases[2].text);
+  ASSERT_EQ(report.notices.size(), 1u);
+  EXPECT_NE(report.notices[0].reason.find("real/m.odb.damaged-2"), std::string::npos);
+}
+
+// A FIFO is no macro file: the load neither waits for a writer nor reads.
+TEST_F(Store, LoadingAFifoIsRefusedAtOnce) {
+  ScratchDir dir;
+  const std::string path = dir.file("fifo.odb");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  mgr.setDbFile(path.c_str());
+  EXPECT_FALSE(Session::asConnection([&] { mgr.load_ODB(); }));  // nothing selected
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].path, path);
+  EXPECT_EQ(mgr.macroList().numberOfElements(), 0u);
 }
 
 TEST_F(Store, SaveWithoutAPathChangesNothing) {
@@ -424,23 +547,61 @@ TEST_F(FailedSave, WhenTheWriteRunsOutOfRoom) {
   ::signal(SIGXFSZ, previous);
 
   expectReported(path);
+  EXPECT_NE(report.failures[0].reason.find(std::strerror(EFBIG)), std::string::npos) << "the cause is told";
   EXPECT_EQ(readFile(path), "the old macro file");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
 }
 
-TEST_F(Store, ASaveReplacesTheOldFileWithANewOneOfMode0600) {
-  ScratchDir dir;
-  const std::string path = dir.file("m.odb");
-  writeFile(path, "old");
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+// Nothing but a writable regular file (or a link to one) is replaced: a
+// FIFO, a socket, a device node or a read-only file stays as it is.
+TEST_F(FailedSave, OverWhatIsNoWritableRegularFile) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.file("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  writeFile(dir.file("readonly.odb"), "the old macro file");
+  ASSERT_EQ(::chmod(dir.file("readonly.odb").c_str(), 0444), 0);
+  std::filesystem::create_symlink("fifo", dir.file("link-to-fifo"));
+  std::vector<std::string> paths{"fifo", "socket", "readonly.odb", "link-to-fifo"};
+  // A device node of its own (a copy of the null device), where this user
+  // may make one.
+  if (::mknod(dir.file("device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) paths.push_back("device");
+  const std::vector<std::string> before = dir.names();
+
+  for (const std::string& name : paths) {
+    SCOPED_TRACE(name);
+    report.failures.clear();
+    const std::string path = dir.file(name);
+    const auto type = std::filesystem::status(path).type();
+    mgr.setDbFile(path.c_str());
+    mgr.save_ODB();
+    expectReported(path);
+    EXPECT_EQ(std::filesystem::status(path).type(), type);
+  }
+  ::close(sock);
+  EXPECT_EQ(readFile(dir.file("readonly.odb")), "the old macro file");
+  EXPECT_EQ(dir.names(), before);
+}
+
+TEST_F(Store, ASaveKeepsThePermissionBitsOfTheFileItReplaces) {
   appendMacro(sample("M", 1));
   macros.selected = 1;
-  mgr.setDbFile(path.c_str());
-  mgr.save_ODB();
-  EXPECT_TRUE(report.failures.empty());
-  EXPECT_EQ(readFile(path).rfind("Odb_Version_0.1_Database_file DavErudaz 10 ", 0), 0u);
-  EXPECT_EQ(modeOf(path), 0600u);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
+  for (mode_t bits : {0644, 0640, 0600}) {
+    ScratchDir dir;
+    const std::string path = dir.file("m.odb");
+    writeFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), bits), 0);
+    mgr.setDbFile(path.c_str());
+    mgr.save_ODB();
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_EQ(readFile(path).rfind("Odb_Version_0.1_Database_file DavErudaz 10 ", 0), 0u);
+    EXPECT_EQ(modeOf(path), bits);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
+  }
 }
 
 // A bare file name is saved in the working directory, its temporary file
@@ -516,6 +677,7 @@ TEST_F(Store, ASaveThroughASymbolicLinkReplacesTheLinkedFile) {
   const std::string target = dir.file("real/m.odb");
   const std::string link = dir.file("link.odb");
   writeFile(target, "the old macro file");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   std::filesystem::create_symlink("real/m.odb", link);
   appendMacro(sample("M", 2));
   macros.selected = 1;
@@ -527,7 +689,7 @@ TEST_F(Store, ASaveThroughASymbolicLinkReplacesTheLinkedFile) {
   ASSERT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::read_symlink(link), "real/m.odb");
   EXPECT_EQ(readFile(target).rfind("Odb_Version_0.1_Database_file DavErudaz 10 ", 0), 0u);
-  EXPECT_EQ(modeOf(target), 0600u);
+  EXPECT_EQ(modeOf(target), 0640u);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.odb", "real"}));
   std::vector<std::string> inReal;
   for (const auto& e : std::filesystem::directory_iterator(dir.file("real")))

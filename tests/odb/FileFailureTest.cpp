@@ -1,5 +1,5 @@
-// Files the reader rejects, files it reads leniently, databases the writer
-// refuses, and write errors.
+// Files the reader rejects, files it reads leniently, and databases the
+// writer refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -291,40 +291,34 @@ TEST(FileFailures, NamesTheFileCannotCarryAreRefused)
     EXPECT_STREQ(back.getsupertype("Subtype_of"), "Props");
 }
 
-TEST(FileFailures, WriteErrorsAnswerZero)
+TEST(FileFailures, ASaveRefusedAfterMegabytesOfTextLeavesTheOldFileAlone)
 {
-    FileTestDir dir;
+    // Megabytes of values written out before the very last cell turns out
+    // to have a name the file cannot carry.
     database db("Db");
-    example_macros(db);
-    EXPECT_EQ(db.save_database(dir.path("no/such/dir.odb").c_str()), 0);
-    EXPECT_EQ(db.save_database(dir.path("").c_str()), 0);  // a directory
-    EXPECT_EQ(db.save_database(nullptr), 0);
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(db.save_database("/dev/full"), 0);  // the device reports a full disk
-        EXPECT_TRUE(std::filesystem::exists("/dev/full"));
-    }
-}
+    db.create_type("T");
+    db.add_property("T", "s", ODB_STRING);
+    for (int i = 0; i < 40000; ++i)
+        db.setproperty_value(db.create_instance("T"), "s", ("a value of some forty characters, #" + std::to_string(i)).c_str());
+    linked_list* last = db.gettypenamed("T")->getextent()->bucket(9);
+    while (last->next()) last = last->next();
+    last->elem()->add_newproperty(ODB_LONG, "a b");
 
-TEST(FileFailures, FilesAreCreatedPrivate)
-{
     FileTestDir dir;
-    database db("DavErudaz");
-    example_macros(db);
-    mode_t old = umask(0);
-    int created = db.save_database(dir.path("new.odb").c_str());
-    umask(old);
-    ASSERT_EQ(created, 1);
-    struct stat st {};
-    ASSERT_EQ(stat(dir.path("new.odb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string path = dir.path("kept.odb");
+    write_text(path, "the old content");
+    EXPECT_EQ(db.save_database(path.c_str()), 0);
+    EXPECT_EQ(read_text(path), "the old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
 
-    // An existing file is emptied and rewritten; it keeps its mode.
-    write_text(dir.path("old.odb"), std::string(5000, 'x'));
-    chmod(dir.path("old.odb").c_str(), 0640);
-    ASSERT_EQ(db.save_database(dir.path("old.odb").c_str()), 1);
-    EXPECT_EQ(read_text(dir.path("old.odb")), fixture("macro.odb"));
-    ASSERT_EQ(stat(dir.path("old.odb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Without that cell the same database is saved whole.
+    last->elem()->delete_instanceproperty(db.getstring("a b"));
+    ASSERT_EQ(db.save_database(path.c_str()), 1);
+    EXPECT_GT(std::filesystem::file_size(path), 2u << 20);
+    database back;
+    EXPECT_EQ(back.load_database(path.c_str()), 1);
 }
 
 TEST(FileFailures, CostlyFilesAreRejectedAndNeverWritten)

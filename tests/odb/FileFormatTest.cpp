@@ -139,3 +139,44 @@ TEST(FileFormat, NumbersIgnoreTheUsersLocale)
     EXPECT_EQ(back.getproperty_value(loaded(back, "N", o->oid()), "f", &f), 1);
     EXPECT_EQ(f, 1234.5f);
 }
+
+// Sibling types are written newest first, each before its own subtypes, in
+// the type section and in both object sections; a load puts them in the
+// reverse order, so the next save writes them oldest first.
+TEST(FileFormat, SiblingTypesNewestFirstAndReversedByALoad)
+{
+    FileTestDir dir;
+    database db("Siblings");
+    for (const char* t : {"A", "B", "C"}) {
+        db.create_type(t);
+        db.create_instance(t);
+    }
+    db.create_type("B1", "B");
+    db.create_instance("B1");
+    // The user types named by "Type" in each of the three sections.
+    auto order = [](const std::string& text) {
+        std::vector<std::string> sections;
+        const std::size_t ends[] = {text.find("/Database"), text.find("/Objects"), text.rfind("/Objects")};
+        std::size_t from = 0;
+        for (std::size_t end : ends) {
+            std::string names;
+            for (std::size_t at = text.find("Type ", from); at < end; at = text.find("Type ", at + 1)) {
+                std::string name = text.substr(at + 5, text.find(' ', at + 5) - at - 5);
+                if (name != "Usertypes") names += name + " ";
+            }
+            sections.push_back(names);
+            from = end;
+        }
+        return sections;
+    };
+    using Sections = std::vector<std::string>;
+    ASSERT_EQ(db.save_database(dir.path("s.odb").c_str()), 1);
+    std::string text = read_text(dir.path("s.odb"));
+    EXPECT_EQ(order(text), (Sections{"C B B1 A ", "C B B1 A ", "C B B1 A "}));
+
+    database back;
+    ASSERT_EQ(back.load_database(dir.path("s.odb").c_str()), 1);
+    ASSERT_EQ(back.save_database(dir.path("again.odb").c_str()), 1);
+    text = read_text(dir.path("again.odb"));
+    EXPECT_EQ(order(text), (Sections{"A B B1 C ", "A B B1 C ", "A B B1 C "}));
+}

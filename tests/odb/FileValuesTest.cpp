@@ -2,8 +2,10 @@
 // comes back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -216,35 +218,68 @@ TEST(FileValues, EachValueFormIsWrittenAndReadBack)
 
 TEST(FileValues, SetsAsDeepAsTheReaderTakes)
 {
+    // No insert nests a set deeper than 64 (SetTest); a file may try.
     FileTestDir dir;
-    for (int depth : {64, 65}) {
+    database db;
+    db.create_type("T");
+    db.add_property("T", "v", ODB_SET);
+    object* o = db.create_instance("T");
+    collection* inner = db.create_collection(ODB_LONG);
+    db.collection_insert(inner, odb_long{1});
+    for (int d = 1; d < 64; ++d) {
+        collection* outer = db.create_collection(ODB_SET);
+        ASSERT_EQ(db.collection_insert(outer, inner), 1);
+        inner = outer;
+    }
+    db.setproperty_value(o, "v", inner);
+    std::string path = dir.path("deep.odb");
+    ASSERT_EQ(db.save_database(path.c_str()), 1);
+    database back;
+    EXPECT_EQ(back.load_database(path.c_str()), 1);
+    // One level more is a format error for the reader.
+    std::string text = read_text(path);
+    std::size_t at = text.find("v 5 5 { ");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 4, "5 { ");
+    text.insert(text.rfind("}\n") + 2, "}\n");
+    write_text(path, text);
+    EXPECT_EQ(back.load_database(path.c_str()), -1);
+}
+
+// A set that holds the same inner set twice at every level is written out
+// in full, each time; 40 such levels would be terabytes, and the save is
+// refused before it writes anything.
+TEST(FileValues, ASetHeldManyTimesOverIsWrittenInFullOrRefusedAtOnce)
+{
+    FileTestDir dir;
+    for (int levels : {3, 40}) {
         database db;
         db.create_type("T");
         db.add_property("T", "v", ODB_SET);
-        object* o = db.create_instance("T");
         collection* inner = db.create_collection(ODB_LONG);
         db.collection_insert(inner, odb_long{1});
-        for (int d = 1; d < depth; ++d) {
+        db.collection_insert(inner, odb_long{2});
+        for (int l = 0; l < levels; ++l) {
             collection* outer = db.create_collection(ODB_SET);
-            db.collection_insert(outer, inner);
+            ASSERT_EQ(db.collection_insert(outer, inner), 1);
+            ASSERT_EQ(db.collection_insert(outer, inner), 1);
             inner = outer;
         }
-        db.setproperty_value(o, "v", inner);
-        std::string path = dir.path(depth == 64 ? "deep.odb" : "deeper.odb");
-        if (depth == 64) {
+        db.setproperty_value(db.create_instance("T"), "v", inner);
+        const std::string path = dir.path(levels == 3 ? "three.odb" : "forty.odb");
+        errno = -1;
+        if (levels == 3) {
             ASSERT_EQ(db.save_database(path.c_str()), 1);
+            const std::string text = read_text(path);
+            std::size_t copies = 0;
+            for (std::size_t at = text.find("0 { 1 2 }"); at != std::string::npos; at = text.find("0 { 1 2 }", at + 1))
+                ++copies;
+            EXPECT_EQ(copies, 8u);
             database back;
             EXPECT_EQ(back.load_database(path.c_str()), 1);
-            // One level more is a format error for the reader.
-            std::string text = read_text(path);
-            std::size_t at = text.find("v 5 5 { ");
-            ASSERT_NE(at, std::string::npos);
-            text.insert(at + 4, "5 { ");
-            text.insert(text.rfind("}\n") + 2, "}\n");
-            write_text(path, text);
-            EXPECT_EQ(back.load_database(path.c_str()), -1);
         } else {
-            EXPECT_EQ(db.save_database(path.c_str()), 0);  // refused: the reader would reject it
+            EXPECT_EQ(db.save_database(path.c_str()), 0);
+            EXPECT_EQ(errno, 0) << "the database, not the file system, is refused";
             EXPECT_FALSE(std::filesystem::exists(path));
         }
     }

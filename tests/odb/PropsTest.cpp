@@ -320,6 +320,13 @@ TEST(PropsReferences, ClearedAcrossTypesAndSubtypesAndFirstOccurrenceInSets)
     db.collection_insert(twice, keep);
     db.collection_insert(twice, x);  // elements: x, x, keep
     db.setproperty_value(h1, "Members", twice);
+    // The same through the subtype's inherited cell: walked once, by the
+    // type that owns the property, so again only the first x is cleared.
+    object* h3 = db.create_instance("SubHolder");
+    collection* inherited = db.create_collection(ODB_OBJECT);
+    for (object* o : {x, keep, x})
+        db.collection_insert(inherited, o);
+    db.setproperty_value(h3, "Members", inherited);
     collection* kind6 = db.create_collection(ODB_OBJECT);
     db.collection_insert(kind6, x);
     db.setproperty_value(h2, "Other", kind6);
@@ -336,9 +343,11 @@ TEST(PropsReferences, ClearedAcrossTypesAndSubtypesAndFirstOccurrenceInSets)
     EXPECT_EQ(r, keep);
 
     // Only the first element that held x is cleared.
-    EXPECT_EQ(twice->getobj(), nullptr);
-    EXPECT_EQ(twice->getnext()->getobj(), x);
-    EXPECT_EQ(twice->getnext()->getnext()->getobj(), keep);
+    for (collection* s : {twice, inherited}) {
+        EXPECT_EQ(s->getobj(), nullptr);
+        EXPECT_EQ(s->getnext()->getobj(), x);
+        EXPECT_EQ(s->getnext()->getnext()->getobj(), keep);
+    }
     // Sets of the kinds 6 to 8 are not searched.
     EXPECT_EQ(kind6->getobj(), x);
 }

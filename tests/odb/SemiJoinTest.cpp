@@ -111,6 +111,16 @@ TEST_F(SemiJoinFixture, EmptyRightSetsAndKindsThatDiffer)
     db.setproperty_value(left[1], "Ref", right[0]);
     EXPECT_THAT(drain(db, db.semi_join(db.open_stream("L"), "Ref", db.open_stream("R"), "V")),
                 ElementsAre(left[0], left[2]));
+
+    // A long against a reference: the same rule from the other side. Every
+    // left object matches a right object without a reference, none matches
+    // once each right object holds one (the longs 0 and 1 play no part).
+    std::vector<object*> refs = in_order(db, "R");
+    db.setproperty_value(refs[0], "Ref", left[0]);
+    EXPECT_THAT(drain(db, db.semi_join(db.open_stream("L"), "V", db.open_stream("R"), "Ref")),
+                ElementsAreArray(left));
+    db.setproperty_value(refs[1], "Ref", left[1]);
+    EXPECT_THAT(drain(db, db.semi_join(db.open_stream("L"), "V", db.open_stream("R"), "Ref")), IsEmpty());
 }
 
 TEST_F(SemiJoinFixture, WithoutARightPropertyTheReferenceIsTheRightObject)

@@ -7,6 +7,8 @@
 #include "odb/DATABASE.hpp"
 #include "odb/OBJECT.hpp"
 #include "odb/ODBSET.hpp"
+#include "odb/OUTBUF.hpp"
+#include "odb/TABLE.hpp"
 
 namespace {
 
@@ -265,6 +267,96 @@ TEST_F(Set, ASetNeverContainsItself)
     EXPECT_EQ(db.collection_insert(second, y), -1);
     EXPECT_EQ(second->getnext(), nullptr);  // nothing was stored
     EXPECT_GE(db.new_table(10)->hashfn(x), 0);  // and hashing x ends
+}
+
+// Sets nest at most 64 deep, whatever the order in which they are built: no
+// insert (nor a link with set_next_to) may build what the file cannot hold.
+TEST_F(Set, NoInsertNestsDeeperThanTheFileHolds)
+{
+    // levels[0] holds levels[1] holds ... ; the last one is empty.
+    auto nest = [&](int depth, bool bottomUp) {
+        std::vector<collection*> levels;
+        for (int i = 0; i < depth; ++i)
+            levels.push_back(odb_make<collection>(&mem, ODB_SET, &mem));
+        for (int i = 0; i < depth - 1; ++i) {
+            int at = bottomUp ? depth - 2 - i : i;
+            EXPECT_EQ(levels[at]->insert(levels[at + 1]), 1) << "level " << at;
+        }
+        return levels;
+    };
+    for (bool bottomUp : {true, false}) {
+        SCOPED_TRACE(bottomUp ? "built from the inside out" : "built from the outside in");
+        std::vector<collection*> levels = nest(64, bottomUp);
+        collection* deepest = levels.back();
+        EXPECT_EQ(deepest->getlevel(), 64);
+        EXPECT_EQ(deepest->insert(odb_make<collection>(&mem, ODB_LONG, &mem)), -1);
+        EXPECT_EQ(deepest->is_empty(), 1);
+
+        collection* above = odb_make<collection>(&mem, ODB_SET, &mem);
+        EXPECT_EQ(above->insert(levels.front()), -1);
+        EXPECT_EQ(above->is_empty(), 1);
+        EXPECT_EQ(levels.front()->getlevel(), 1) << "a refused insert lifts nothing";
+    }
+
+    // Through a node behind the first one: it stands as deep as its set.
+    std::vector<collection*> levels = nest(63, true);
+    collection* deepest = levels.back();
+    ASSERT_EQ(deepest->insert(odb_make<collection>(&mem, ODB_LONG, &mem)), 1);
+    ASSERT_EQ(deepest->insert(odb_make<collection>(&mem, ODB_LONG, &mem)), 1);
+    collection* second = deepest->getnext();
+    EXPECT_EQ(second->getlevel(), 63);
+    EXPECT_EQ(second->insert(nest(2, true).front()), -1);
+    EXPECT_EQ(second->insert(odb_make<collection>(&mem, ODB_LONG, &mem)), 1);
+
+    // A refused insert undoes what it lifted on its way down: a chain of 63
+    // inside a set that is itself held by another would reach 65.
+    levels = nest(63, true);
+    collection* outer = odb_make<collection>(&mem, ODB_SET, &mem);
+    collection* middle = odb_make<collection>(&mem, ODB_SET, &mem);
+    ASSERT_EQ(outer->insert(middle), 1);
+    EXPECT_EQ(middle->insert(levels.front()), -1);
+    EXPECT_EQ(levels.front()->getlevel(), 1);
+    EXPECT_EQ(levels.back()->getlevel(), 63);
+    EXPECT_EQ(outer->insert(levels.front()), 1);  // 64 deep: fits
+
+    // Links: nodes linked on stand as deep as the set they join, and a link
+    // that would lead back is refused.
+    levels = nest(63, true);
+    collection* tooDeep = odb_make<collection>(&mem, ODB_SET, &mem);
+    ASSERT_EQ(tooDeep->insert(nest(2, true).front()), 1);
+    EXPECT_EQ(levels.back()->set_next_to(tooDeep), -1);
+    EXPECT_EQ(levels.back()->getnext(), nullptr);
+    collection* fits = odb_make<collection>(&mem, ODB_SET, &mem);
+    ASSERT_EQ(fits->insert(longs({1})), 1);
+    EXPECT_EQ(levels.back()->set_next_to(fits), 1);
+    EXPECT_EQ(fits->getlevel(), 63);
+    collection* loop = odb_make<collection>(&mem, ODB_LONG, &mem);
+    EXPECT_EQ(loop->set_next_to(loop), -1);
+    EXPECT_EQ(loop->getnext(), nullptr);
+}
+
+// The same inner set held twice at each of 40 levels has 2^40 paths; the
+// set hash and the display visit each distinct set once, or stop once the
+// buffer is full, instead of walking every path.
+TEST_F(Set, ASetHeldTwiceAtEveryLevelIsWalkedOncePerSet)
+{
+    collection* inner = longs({1, 2});
+    table tbl(10, &mem);
+    int want = tbl.hashfn(inner);
+    for (int level = 0; level < 40; ++level) {
+        collection* outer = odb_make<collection>(&mem, ODB_SET, &mem);
+        ASSERT_EQ(outer->insert(inner), 1);
+        ASSERT_EQ(outer->insert(inner), 1);
+        inner = outer;
+        want = odb_bucket(2 * want, 10);
+    }
+    EXPECT_EQ(tbl.hashfn(inner), want);
+
+    auto b = std::make_unique<outputbuffer>();
+    inner->display(*b);
+    const std::string shown = b->get_buffer();
+    EXPECT_EQ(shown.size(), 1023u);
+    EXPECT_EQ(shown.rfind(std::string(40, '{') + "{1,2},{1,2}},{", 0), 0u) << shown.substr(0, 80);
 }
 
 }  // namespace

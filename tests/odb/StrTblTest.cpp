@@ -2,6 +2,7 @@
 
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "odb/DATABASE.hpp"
@@ -93,6 +94,27 @@ TEST_F(StrTbl, PutDoesNotLookFirstAndLookupMeetsChainOrder)
     EXPECT_EQ(tbl.get("k"), y2);
     EXPECT_NE(tbl.put("a"), x);
     EXPECT_EQ(tbl.get("a"), x);  // the head is met first
+}
+
+TEST_F(StrTbl, ACopyHandedBackInIsAnsweredByTheLookupAlsoAfterAPut)
+{
+    tbl.intern("a");  // the head of the bucket of "k"
+    const char* k = tbl.intern("k");
+    EXPECT_EQ(tbl.intern(k), k);
+    const char* k2 = tbl.put("k");  // now the copy a lookup meets first
+    EXPECT_EQ(tbl.intern(k), k2);
+    EXPECT_EQ(tbl.intern(k2), k2);
+}
+
+TEST_F(StrTbl, ATextWithoutItsNulInternsAsTheSameText)
+{
+    const std::string line = "Name\nrest";
+    const char* name = tbl.intern(std::string_view(line).substr(0, 4));
+    EXPECT_STREQ(name, "Name");
+    EXPECT_EQ(tbl.intern("Name"), name);
+    EXPECT_EQ(tbl.intern(std::string_view()), tbl.intern(""));
+    EXPECT_EQ(chain(0), (std::vector<std::string>{""}));
+    EXPECT_EQ(chain(tbl.hashfn("Name")), (std::vector<std::string>{"Name"}));
 }
 
 TEST_F(StrTbl, AbsentTextIsNotFound)

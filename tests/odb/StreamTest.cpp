@@ -15,6 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -224,6 +225,60 @@ TEST(StreamFilter, StringsReferencesAndSets)
     EXPECT_THAT(drain(db, db.open_stream("T", "Ref", static_cast<object*>(nullptr))), UnorderedElementsAre(target, x));
 }
 
+// A stream or a select opened with a set value: a set of sets passes when
+// each of its sets is one of the value's (a subset test, which an empty set
+// passes only against an empty value); a set of another
+// element kind is asked for that kind's value, which such a stream leaves
+// at its default (0 for longs).
+TEST(StreamFilter, StreamsAndSelectsOverASetValue)
+{
+    database db;
+    db.create_type("T");
+    db.create_type("S", "T");
+    db.add_property("T", "Tags", ODB_SET);
+    collection* one = db.create_collection(ODB_LONG);
+    db.collection_insert(one, 1);
+    collection* two = db.create_collection(ODB_LONG);
+    db.collection_insert(two, 2);
+    auto sets = [&](std::initializer_list<collection*> elems) {
+        collection* s = db.create_collection(ODB_SET);
+        for (collection* e : elems)
+            db.collection_insert(s, e);
+        return s;
+    };
+    auto holder = [&](const char* t, collection* tags) {
+        object* o = db.create_instance(t);
+        db.setproperty_value(o, "Tags", tags);
+        return o;
+    };
+    collection* zero = db.create_collection(ODB_LONG);
+    db.collection_insert(zero, 0);
+    object* a = holder("T", sets({one}));
+    object* b = holder("S", sets({one, two}));
+    object* c = holder("S", sets({two}));
+    object* d = holder("S", zero);
+    holder("T", one);
+    object* e = holder("S", sets({}));
+
+    struct Case {
+        collection* value;
+        std::vector<object*> want;
+    };
+    const Case cases[] = {
+        {sets({one, two}), {a, b, c, d}},
+        {sets({one}), {a, d}},
+        {sets({}), {d, e}},  // an empty set equals only an empty one
+    };
+    for (const Case& k : cases) {
+        type* t = db.gettypenamed("T");
+        EXPECT_THAT(drain(db, t->open("Tags", k.value)), UnorderedElementsAreArray(k.want));
+        query_stream* sel = db.open_stream("T")->open_select_stream("Tags", k.value);
+        EXPECT_THAT(drain(db, sel), UnorderedElementsAreArray(k.want));
+        db.reset_stream(sel);
+        EXPECT_THAT(drain(db, sel), UnorderedElementsAreArray(k.want));
+    }
+}
+
 TEST(StreamFilter, AnObjectWithoutTheCellIsNoMatch)
 {
     database db;
@@ -417,6 +472,35 @@ TEST(StreamChanges, TypeDeletionAndInitializeEndStreamsSafely)
     EXPECT_THAT(drain(db, t3), IsEmpty());
     db.reset_stream(root);
     EXPECT_THAT(drain(db, root), IsEmpty());
+}
+
+// A stream over B ends with B's range as it is now: once B's subtype S is
+// deleted, the node behind B is A's, which is no part of B's range.
+TEST(StreamChanges, AStreamStopsAtTheEndOfItsSubtreeAfterASubtypeWasDeleted)
+{
+    database db;
+    db.create_type("A");
+    db.create_type("B");
+    db.create_type("S", "B");
+    db.add_property("B", "N", ODB_LONG);
+    object* a = db.create_instance("A");
+    object* b = db.create_instance("B");
+    db.create_instance("S");
+
+    query_stream* plain = db.open_stream("B");
+    query_stream* filtered = db.open_stream("B", "OID", "!=", odb_long{0});
+    query_stream* started = db.open_stream("B");
+    ASSERT_EQ(db.get(started), b);
+    ASSERT_EQ(db.delete_type("S"), 1);
+
+    EXPECT_THAT(drain(db, plain), ElementsAre(b));
+    EXPECT_THAT(drain(db, filtered), ElementsAre(b));
+    EXPECT_THAT(drain(db, started), IsEmpty());
+    for (query_stream* s : {plain, filtered, started}) {
+        db.reset_stream(s);
+        EXPECT_THAT(drain(db, s), ElementsAre(b));
+    }
+    EXPECT_THAT(in_order(db, "Usertypes"), UnorderedElementsAre(a, b));
 }
 
 TEST(StreamChanges, ClearingTheFilteredReferenceWhileReadingReachesEveryObject)

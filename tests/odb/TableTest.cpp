@@ -88,6 +88,21 @@ TEST_F(Table, RemovalMatchesByIdentifierAndOnlyTheFirstOccurrence)
     EXPECT_EQ(chain(3), (Ids{0}));
 }
 
+// A removed identifier is forgotten: once another object has refilled the
+// emptied head, removing the first one again finds nothing and takes
+// nothing.
+TEST_F(Table, ASecondRemovalAfterTheHeadWasRefilledTakesNothing)
+{
+    tbl.put(obj(3));
+    EXPECT_EQ(tbl.remove(obj(3)), 1);
+    tbl.put(obj(13));
+    EXPECT_EQ(chain(3), (Ids{13}));
+    EXPECT_EQ(tbl.remove(obj(3)), 0);
+    EXPECT_EQ(chain(3), (Ids{13}));
+    EXPECT_EQ(tbl.remove(obj(13)), 1);
+    EXPECT_EQ(chain(3), (Ids{0}));
+}
+
 TEST_F(Table, AnUnlinkedNodeStillLeadsOn)
 {
     for (odb_long id : {2, 12, 22})
@@ -98,6 +113,31 @@ TEST_F(Table, AnUnlinkedNodeStillLeadsOn)
     EXPECT_EQ(chain(2), (Ids{2, 12}));
     ASSERT_NE(at22->next(), nullptr);  // a stream standing there can go on
     EXPECT_EQ(at22->next()->elem(), obj(12));
+}
+
+TEST(TableMany, EveryObjectIsFoundForRemovalWhateverTheOrder)
+{
+    // Many identifiers, removed in an order unrelated to their filing, with
+    // some filed again: each removal finds its object exactly once.
+    std::pmr::monotonic_buffer_resource mem;
+    table tbl{7, &mem};
+    std::vector<object> objs(3000);
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+        objs[i].set_oid(static_cast<odb_long>(i * 37 % 4099 - 2000));
+        tbl.put(&objs[i]);
+    }
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+        object& o = objs[k * 1237 % objs.size()];
+        ASSERT_EQ(tbl.remove(&o), 1) << o.oid();
+        if (k % 3 == 0) {
+            tbl.put(&o);
+            ASSERT_EQ(tbl.remove(&o), 1) << o.oid();
+        }
+        ASSERT_EQ(tbl.remove(&o), 0) << o.oid();
+    }
+    for (int b = 0; b < tbl.getsize(); ++b)
+        for (linked_list* n = tbl.bucket(b); n; n = n->next())
+            EXPECT_EQ(n->elem(), nullptr);
 }
 
 TEST_F(Table, HashExamples)

@@ -17,7 +17,11 @@ namespace {
 struct Scratch {
     Scratch()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "odbfuzz-XXXXXX").string();
+        // A save syncs its file and directory: in memory that costs nothing.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string tmpl = (base / "odbfuzz-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         in = dir + "/in.odb";

@@ -1,0 +1,100 @@
+// Allocations that fail on request, for tests of running out of memory.
+//
+// Replaces the global operator new of the test program that includes this
+// header (in exactly one of its files). While nothing is armed it allocates
+// as usual.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace failing_alloc {
+
+// Allocations still granted before every later one fails; -1: none fails.
+inline long grantsLeft = -1;
+// Allocations of more than this many bytes fail; 0: no limit.
+inline std::size_t largest = 0;
+// Allocations made while counting.
+inline long made = 0;
+
+inline void* take(std::size_t n, std::size_t align)
+{
+    ++made;
+    if (grantsLeft == 0 || (largest && n > largest))
+        throw std::bad_alloc();
+    if (grantsLeft > 0)
+        --grantsLeft;
+    void* p = nullptr;
+    if (align <= alignof(std::max_align_t)) {
+        p = std::malloc(n ? n : 1);
+    } else if (::posix_memalign(&p, align, n ? n : 1) != 0) {
+        p = nullptr;
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+// Arms a failure for the lifetime of the scope.
+struct Scope {
+    Scope(long grants, std::size_t biggest)
+    {
+        grantsLeft = grants;
+        largest = biggest;
+        made = 0;
+    }
+    ~Scope()
+    {
+        grantsLeft = -1;
+        largest = 0;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+}  // namespace failing_alloc
+
+namespace failing_alloc {
+
+// Out of line, so that the compiler does not pair it with an allocation it
+// believes to be its own operator new.
+[[gnu::noinline]] inline void give(void* p) noexcept { std::free(p); }
+
+inline void* take_or_null(std::size_t n, std::size_t align) noexcept
+{
+    try {
+        return take(n, align);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace failing_alloc
+
+void* operator new(std::size_t n) { return failing_alloc::take(n, 0); }
+void* operator new[](std::size_t n) { return failing_alloc::take(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) { return failing_alloc::take(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return failing_alloc::take(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return failing_alloc::take_or_null(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return failing_alloc::take_or_null(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return failing_alloc::take_or_null(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return failing_alloc::take_or_null(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::size_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { failing_alloc::give(p); }
