@@ -97,7 +97,9 @@ std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
     const std::uint32_t len = len32(text);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const slot& at = slots_[i];
-        if (!at.str || (at.hash == hash && at.len == len && std::memcmp(at.str, text.data(), text.size()) == 0 &&
+        // An empty text has no bytes to compare (and may have no data).
+        if (!at.str || (at.hash == hash && at.len == len &&
+                        (text.empty() || std::memcmp(at.str, text.data(), text.size()) == 0) &&
                         (len != 0xffffffffu || at.str[text.size()] == '\0')))
             return i;
     }
