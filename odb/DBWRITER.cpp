@@ -355,6 +355,25 @@ int write_object(text_out& f, object* o, int values)
     return 1;
 }
 
+// Visits the type tree from t in the file's order: a type before its
+// subtypes, subtypes in the order of their list; stops at the first visit
+// that answers false, and answers whether none did.
+template <class Visit>
+bool each_type(type* root, Visit visit)
+{
+    std::vector<type*> todo{root};
+    std::vector<type*> children;
+    while (!todo.empty()) {
+        type* t = todo.back();
+        todo.pop_back();
+        if (!visit(t)) return false;
+        children.clear();
+        for (typestp* n = t->getsubtypelist(); n; n = n->next) children.push_back(n->ptype);
+        todo.insert(todo.end(), children.rbegin(), children.rend());
+    }
+    return true;
+}
+
 }  // namespace
 
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
@@ -435,15 +454,11 @@ int type::savetypes(std::ostream* stream)
 {
     text_out f(stream);
     dbfile_writer* w = f.writer();
-    std::vector<type*> todo{this};
-    std::vector<type*> children;
-    while (!todo.empty()) {
-        type* t = todo.back();
-        todo.pop_back();
+    return each_type(this, [&](type* t) {
         // Names the file cannot carry, or a name written twice, are refused.
         if (!carriable(t->name_) || (w && !w->add_typename(t->name_))) {
             f.refuse();
-            return 0;
+            return false;
         }
         f.put("Type ");
         f.put(t->name_);
@@ -457,7 +472,7 @@ int type::savetypes(std::ostream* stream)
         long long own = 0;
         for (property_value* p = t->properties_; p && p != t->firstinherited_; p = p->nextproperty()) {
             if (same(p->getname(), "OID")) continue;
-            if (!write_prop(f, p)) return 0;
+            if (!write_prop(f, p)) return false;
             ++own;
         }
         f.put("/Props Index ");
@@ -465,7 +480,7 @@ int type::savetypes(std::ostream* stream)
         for (indextp* i = t->indexes_; i; i = i->next) {
             if (!carriable(i->name) || same(i->name, "/Index")) {
                 f.refuse();
-                return 0;
+                return false;
             }
             f.put(i->name);
             f.put(" ");
@@ -473,32 +488,20 @@ int type::savetypes(std::ostream* stream)
         }
         f.put("/Index\n");
         if (w) w->cost.type_record(t, own, written);
-        children.clear();
-        for (typestp* n = t->subtypes_; n; n = n->next) children.push_back(n->ptype);
-        todo.insert(todo.end(), children.rbegin(), children.rend());
-    }
-    return 1;
+        return true;
+    }) ? 1 : 0;
 }
 
 int type::saveobjects(std::ostream* stream, int values)
 {
     text_out f(stream);
-    std::vector<type*> todo{this};
-    std::vector<type*> children;
-    while (!todo.empty()) {
-        type* t = todo.back();
-        todo.pop_back();
-        if (t->extent_) {
-            f.put("Type ");
-            f.put(t->name_);
-            f.put(" ");
-            if (!t->extent_->saveobjects(stream, values)) return 0;
-        }
-        children.clear();
-        for (typestp* n = t->subtypes_; n; n = n->next) children.push_back(n->ptype);
-        todo.insert(todo.end(), children.rbegin(), children.rend());
-    }
-    return 1;
+    return each_type(this, [&](type* t) {
+        if (!t->extent_) return true;
+        f.put("Type ");
+        f.put(t->name_);
+        f.put(" ");
+        return t->extent_->saveobjects(stream, values) != 0;
+    }) ? 1 : 0;
 }
 
 int table::saveobjects(std::ostream* stream, int values)

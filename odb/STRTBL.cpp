@@ -206,6 +206,8 @@ const char* stringtable::intern(std::string_view text, std::uint32_t hash)
 {
     if (size_ <= 0)
         return nullptr;
+    if (text.empty())
+        text = "";  // an empty view may hold no address at all
     if (slots_.empty())
         slots_.resize(64);
     const std::size_t at = probe(text, hash);
