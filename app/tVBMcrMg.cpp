@@ -102,7 +102,8 @@ int keepBeside(const char* path, std::string& kept) {
   if (::stat(file.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
   if (!S_ISREG(status.st_mode)) return 0;
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = file + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+    std::string name = file + ".damaged";
+    if (n > 1) name.append(1, '-').append(std::to_string(n));
     if (::link(file.c_str(), name.c_str()) == 0) {
       kept = name;
       return 0;
