@@ -106,17 +106,6 @@ tVBMacroMgrCore& tVBMacroMgrCore::setMacroFileReport(tVBMacroFileReport* report)
   return *this;
 }
 
-void tVBMacroMgrCore::makeRoomInPool() {
-  if (pool_.size() == pool_.capacity()) pool_.reserve(pool_.size() * 2 + 16);
-}
-
-void tVBMacroMgrCore::keep(tEvent* object) {
-  if (!object || pooled_.count(object)) return;
-  makeRoomInPool();
-  pooled_.insert(object);
-  pool_.emplace_back(object);
-}
-
 unsigned long tVBMacroMgrCore::selectedPosition(const tVBListView* view) {
   return view ? view->selectedCollectionPosition() : 0;
 }
@@ -154,6 +143,14 @@ tVBMacroMgrCore& tVBMacroMgrCore::setActiveEvent(tEvent* event) {
   return *this;
 }
 
+tVBMacroMgrCore& tVBMacroMgrCore::setActiveCompositeEvent(std::unique_ptr<tCompositeEvent> macro) {
+  return setActiveCompositeEvent(adopt(std::move(macro)));
+}
+
+tVBMacroMgrCore& tVBMacroMgrCore::setActiveEvent(std::unique_ptr<tEvent> event) {
+  return setActiveEvent(adopt(std::move(event)));
+}
+
 int tVBMacroMgrCore::create_ODB_entry(const tCompositeEvent&, void*) { return 1; }
 
 tVBMacroMgrCore& tVBMacroMgrCore::setDbFile(const char* path) {
@@ -166,6 +163,39 @@ tVBMacroMgrCore& tVBMacroMgrCore::setDbFile(const char* path) {
   }
   dbFile_ = std::move(copy);
   return *this;
+}
+
+// ---- memory
+
+void tVBMacroMgrCore::reachExtraRoots(tVBPoolRoots&) const {}
+
+std::size_t tVBMacroMgrCore::sweepPool() {
+  // A load holds the macros it has built but not yet listed.
+  if (dataBase_ || sweeping_) return 0;
+  sweeping_ = true;
+  std::size_t freed = 0;
+  try {
+    tVBPoolRoots roots;
+    IVSequence<tCompositeEvent*>::Cursor macro(macroList_);
+    for (macro.setToFirst(); macro.isValid(); macro.setToNext()) roots.reach(macro.element());
+    IVSequence<tEvent*>::Cursor event(eventList_);
+    for (event.setToFirst(); event.isValid(); event.setToNext()) roots.reach(event.element());
+    roots.reach(activeCompositeEvent_);
+    roots.reach(activeEvent_);
+    reachExtraRoots(roots);
+    freed = pool_.sweep(roots);
+  } catch (...) {
+    sweeping_ = false;
+    throw;
+  }
+  sweeping_ = false;
+  keptBySweep_ = pool_.size();
+  return freed;
+}
+
+std::size_t tVBMacroMgrCore::sweepPoolIfDue() {
+  if (pool_.size() < keptBySweep_ + std::max(kSweepGrowth, keptBySweep_)) return 0;
+  return sweepPool();
 }
 
 // ---- actions

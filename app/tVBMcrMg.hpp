@@ -11,16 +11,58 @@
 // field reach this class only through the small interfaces below, which the
 // window's own controls implement; tests implement them with fakes.
 //
-// Ownership: the lists and the attributes hold pointers and own nothing.
-// Every macro and event that this class makes, and every one handed to
-// adopt(), lives in a pool that is freed when the window is destroyed;
-// nothing is deleted while the window lives, because a macro, an attribute
-// or a container record may still point at an object that left the lists.
+// Ownership and memory
+// --------------------
+// The lists and the attributes hold pointers and own nothing. Every macro
+// and event lives in the window's pool: the ones this class makes (the
+// copies of getEvents, the macros that updatetCompositeEvent builds, the
+// macros and events of a load), and the ones made outside it, which come
+// in through exactly these routes, at once when they are built:
+//   - adopt(), which takes an object made with new (raw or unique_ptr) and
+//     returns it: the connection that calls a dialog's buildEvent or
+//     buildComposite passes the new object through adopt() before it keeps
+//     it as its result, so nothing can leak whatever the road does next;
+//   - setActiveEvent(std::unique_ptr<tEvent>) and
+//     setActiveCompositeEvent(std::unique_ptr<tCompositeEvent>), which adopt
+//     and set in one step, for code that builds and sets at once.
+// A pointer handed to the plain setters or put into the lists must be
+// pooled already, or be owned by someone who outlives its use there. (A
+// window that overrides the plain setters brings the owning overloads back
+// into view with `using tVBMacroMgrCore::setActiveEvent;` and the same for
+// setActiveCompositeEvent.)
+//
+// No action deletes anything. The pool is freed by reachability instead:
+// sweepPool() frees every pooled object that no root reaches. The roots are
+//   - the macro list, and with each macro the events in its list,
+//   - the event list,
+//   - the macro in work and the active event,
+//   - whatever reachExtraRoots() hands over.
+// A macro reached leads on to its events, and a macro among those to its
+// own, so one root is enough for a macro with everything in it.
+//
+// Pinning: a derived window that keeps pointers of its own to macros or
+// events (the result connections' last results, the records of the two
+// containers, anything else) overrides reachExtraRoots() and passes each of
+// them to roots.reach(); null pointers may be passed as they are. Whatever
+// it does not hand over may be freed by the next sweep.
+//
+// When to sweep: only while no action runs, never from inside one (not from
+// an observer of the lists or the attributes either: an object being built
+// may not be reachable yet). The window calls sweepPoolIfDue() after each
+// notification that started actions has been handled to its end, for
+// instance from a call queued to run once control is back in the event
+// loop. A modal dialog's own loop may run that call too, which is safe as
+// long as everything the window holds is handed over as above.
+// sweepPoolIfDue() walks the roots only when the pool has grown to about
+// twice what the last sweep kept (and by at least a few thousand objects),
+// so calling it after every user action costs next to nothing. As a
+// safety net, a sweep asked for while a load or a save runs, or while a
+// sweep runs, does nothing. The destructor frees everything that is left.
 
+#include <cstddef>
 #include <memory>
-#include <unordered_set>
-#include <vector>
 
+#include "app/tVBPool.hpp"
 #include "model/tCmpstvn.hpp"
 #include "model/tEvent.hpp"
 #include "platform/core/INotifier.hpp"
@@ -82,24 +124,32 @@ public:
   IVSequence<tCompositeEvent*>& macroList() { return macroList_; }
   IVSequence<tEvent*>& eventList() { return eventList_; }
 
-  // Takes ownership of an object made with new (a dialog's new event or
-  // macro); it is freed with the window. Adopting it again changes nothing.
+  // Takes ownership of an object made with new: it comes under the pool and
+  // is freed once no root reaches it. Adopting it again changes nothing.
   template <class T>
   T* adopt(T* object) {
-    keep(object);
+    pool_.add(std::unique_ptr<tEvent>(object));
     return object;
+  }
+  template <class T>
+  T* adopt(std::unique_ptr<T> object) {
+    return adopt(object.release());
   }
 
   // The macro in work.
   virtual tCompositeEvent* activeCompositeEvent() const { return activeCompositeEvent_; }
   // Stores the macro and announces activeCompositeEventId, unless unchanged.
   virtual tVBMacroMgrCore& setActiveCompositeEvent(tCompositeEvent* macro);
+  // The same for a macro just built: it comes under the pool first.
+  tVBMacroMgrCore& setActiveCompositeEvent(std::unique_ptr<tCompositeEvent> macro);
   // Does nothing; 1.
   virtual int create_ODB_entry(const tCompositeEvent& macro, void* data);
   // The event last picked or last built by an event dialog.
   virtual tEvent* activeEvent() const { return activeEvent_; }
   // Stores the event and announces activeEventId, unless unchanged.
   virtual tVBMacroMgrCore& setActiveEvent(tEvent* event);
+  // The same for an event just built: it comes under the pool first.
+  tVBMacroMgrCore& setActiveEvent(std::unique_ptr<tEvent> event);
 
   // Rebuilds the macro in work after the selected event was removed from the
   // event list; 0.
@@ -156,18 +206,33 @@ public:
   virtual int cutMicro() { return 0; }
   virtual int copyMicro() { return 0; }
 
+  // Frees every pooled macro and event that no root reaches (see the top of
+  // this file); the number freed. Only while no action runs.
+  std::size_t sweepPool();
+  // sweepPool() once the pool has grown enough since the last sweep to be
+  // worth a walk over every root; otherwise 0 at once.
+  std::size_t sweepPoolIfDue();
+  // The number of pooled objects (one adopted twice counts twice until the
+  // next sweep).
+  std::size_t pooledObjects() const { return pool_.size(); }
+
+protected:
+  // The derived window's pinned roots: passes every macro and event pointer
+  // that it keeps of its own to roots.reach(). The core has none.
+  virtual void reachExtraRoots(tVBPoolRoots& roots) const;
+
 private:
   class DatabaseScope;
 
-  void keep(tEvent* object);
-  void makeRoomInPool();
+  // A sweep runs only when the pool holds at least this many objects more
+  // than the last sweep kept.
+  static constexpr std::size_t kSweepGrowth = 4096;
+
   template <class T, class... A>
   T* make(A&&... args) {
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* object = owned.get();
-    makeRoomInPool();
-    pooled_.insert(object);
-    pool_.push_back(std::move(owned));
+    pool_.add(std::move(owned));
     return object;
   }
 
@@ -181,6 +246,12 @@ private:
   bool writeMacroFile(database& db, const char* path, IString& reason);
   void readMacros(database& db);
 
+  // First, so that it is freed last: the lists, which may still announce
+  // their end to observers, go before the objects they point to.
+  tVBObjectPool pool_;
+  std::size_t keptBySweep_ = 0;
+  bool sweeping_ = false;
+
   IVSequence<tCompositeEvent*> macroList_;
   IVSequence<tEvent*> eventList_;
   tCompositeEvent* activeCompositeEvent_ = nullptr;
@@ -192,7 +263,4 @@ private:
   tVBListView* eventsView_ = nullptr;
   tVBTextView* fileField_ = nullptr;
   tVBMacroFileReport* report_ = nullptr;
-
-  std::vector<std::unique_ptr<tEvent>> pool_;
-  std::unordered_set<const tEvent*> pooled_;
 };

@@ -71,6 +71,9 @@ struct SpawnSetup {
     if (status == 0) status = posix_spawnattr_setflags(&attr, flags);
     if (status == 0)
       status = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The program gets the three standard descriptors and nothing else of
+    // ours: no macro file, no display connection, no pipe it could hold open.
+    if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   }
   ~SpawnSetup() {
     if (haveActions) posix_spawn_file_actions_destroy(&actions);

@@ -2,7 +2,9 @@
 // Sessions and termination queues over POSIX processes.
 //
 // A session is a program started with posix_spawnp in a session of its own,
-// with standard input from the null device and default signal dispositions.
+// with standard input from the null device, standard output and error as
+// they are, no other descriptor of this process, and default signal
+// dispositions.
 // A child session (SSF_RELATED_CHILD) registers with the termination queue
 // named in TermQ; reading that queue waits for exactly that child and hands
 // back an element whose first 16-bit value is the session identifier and

@@ -1,6 +1,7 @@
 // The macro store: the macro list written to the macro file and read back.
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,6 +180,41 @@ TEST_F(Store, LoadReplacesTheListsAndClearsTheMacroInWork) {
   EXPECT_EQ(mgr.eventList().numberOfElements(), 1u);
 }
 
+// The event list is emptied and its container redrawn before the file's
+// macros are listed, whatever the load's closing getEvents does later.
+TEST_F(Store, LoadRedrawsTheEventsContainerBeforeListingMacros) {
+  ScratchDir dir;
+  const std::string path = dir.file("m.odb");
+  appendMacro(sample("A", 2));
+  macros.selected = 1;
+  mgr.setDbFile(path.c_str());
+  mgr.save_ODB();
+  ASSERT_EQ(mgr.eventList().numberOfElements(), 2u);
+
+  struct AtFirstMacro : IObserver {
+    Session* s = nullptr;
+    int eventRefreshes = -1;
+    unsigned long eventsShown = 99;
+    IObserver& dispatchNotificationEvent(const INotificationEvent& event) override {
+      if (event.hasNotificationId(IVSequenceBase::addedId) && eventRefreshes < 0) {
+        eventRefreshes = s->events.refreshes;
+        eventsShown = s->mgr.eventList().numberOfElements();
+      }
+      return *this;
+    }
+  } seen;
+  seen.s = this;
+  mgr.macroList().enableNotification();
+  seen.handleNotificationsFor(mgr.macroList());
+  const int before = events.refreshes;
+
+  mgr.load_ODB();
+
+  EXPECT_EQ(seen.eventsShown, 0u);
+  EXPECT_GT(seen.eventRefreshes, before);
+  seen.stopHandlingNotificationsFor(mgr.macroList());
+}
+
 TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
   ScratchDir dir;
   // A complete file of three macros to cut short.
@@ -192,6 +228,7 @@ TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
   }
   const std::string content = readFile(whole);
   std::filesystem::create_directory(dir.file("folder"));
+  writeFile(dir.file("plain"), "a regular file");
 
   struct Case {
     const char* what;
@@ -205,6 +242,7 @@ TEST_F(Store, LoadFailuresLeaveListsEmptyOrPartialAndAreReported) {
       {"not a database file", "text.odb", "hello, world\n", 0, true},
       {"an empty file", "empty.odb", "", 0, true},
       {"a directory", "folder", nullptr, 0, true},
+      {"a path through a regular file", "plain/x", nullptr, 0, true},
       {"a file cut after its types", "types.odb", "", content.find("/Database"), true},
       {"a file cut in the middle", "half.odb", "", content.size() / 2, true},
       {"a file cut before its end", "end.odb", "", content.size() - 12, true},
@@ -425,6 +463,49 @@ TEST_F(Store, ASaveToABareFileNameStaysInTheWorkingDirectory) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bare.odb"});
   ASSERT_EQ(loaded.mgr.macroList().numberOfElements(), 1u);
   EXPECT_EQ(textsOf(*loaded.macroAt(1)), textsOf(*macroAt(1)));
+}
+
+// The temporary file of a save is made beside the macro file, never in the
+// directory for temporary files: a rename across file systems would fail.
+TEST_F(Store, ASaveMakesItsTemporaryFileBesideTheMacroFile) {
+  ScratchDir dir, temporaries;
+  const std::string path = dir.file("m.odb");
+  appendMacro(sample("M", 2));
+  macros.selected = 1;
+  mgr.setDbFile(path.c_str());
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const int temporariesWatch = ::inotify_add_watch(watch, temporaries.path().c_str(), IN_CREATE | IN_MOVED_FROM);
+  ASSERT_GE(temporariesWatch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+  const char* old = std::getenv("TMPDIR");
+  const std::string oldTmpdir = old ? old : "";
+  ::setenv("TMPDIR", temporaries.path().c_str(), 1);
+  mgr.save_ODB();
+  if (old)
+    ::setenv("TMPDIR", oldTmpdir.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+
+  // The names created in each watched directory.
+  std::vector<std::string> inTemporaries, beside;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      (event->wd == temporariesWatch ? inTemporaries : beside).push_back(event->len ? event->name : "");
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_TRUE(inTemporaries.empty());
+  ASSERT_EQ(beside.size(), 1u);
+  EXPECT_NE(beside[0], "m.odb");
+  EXPECT_TRUE(temporaries.names().empty());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"m.odb"});
 }
 
 // A macro file reached through a symbolic link is saved into the file the

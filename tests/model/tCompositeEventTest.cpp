@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,24 @@ TEST_F(tCompositeEventTest, MacroHoldingItselfIsPassedOverWhenRunning) {
   log.clear();
   a.execute();  // a finished run leaves it runnable
   EXPECT_EQ(log, (Log{"E1", "E2"}));
+}
+
+TEST_F(tCompositeEventTest, MacroRunsAgainAfterAnEventThrew) {
+  struct Throwing : tEvent {
+    bool armed = true;
+    void execute() override {
+      if (armed) throw std::runtime_error("failed");
+    }
+  } failing;
+  tCompositeEvent m("M", "d");
+  m.registerEvent(e1);
+  m.registerEvent(failing);
+  m.registerEvent(e2);
+  EXPECT_THROW(m.execute(), std::runtime_error);
+  EXPECT_EQ(log, (Log{"E1"}));
+  failing.armed = false;
+  m.execute();
+  EXPECT_EQ(log, (Log{"E1", "E1", "E2"}));
 }
 
 TEST_F(tCompositeEventTest, CopyTakesEverythingButTheData) {

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -165,7 +167,9 @@ TEST_F(DosSessionTest, ReadWithoutWaitingReportsEmptyWhileTheChildRuns) {
   openQueue();
   // The child ends once the test has made the file "go".
   fs::path go = dir_ / "go";
-  std::string inputs = "-c \"while [ ! -e " + go.string() + " ]; do sleep 0.01; done\"";
+  // The child ends on its own after about ten seconds should the test stop early.
+  std::string inputs =
+      "-c \"i=0; while [ ! -e " + go.string() + " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\"";
   STARTDATA sd = startData(SSF_RELATED_CHILD, "sh", inputs.c_str());
   std::uint32_t session = 0;
   ASSERT_EQ(DosStartSession(&sd, &session, nullptr), NO_ERROR);
@@ -221,6 +225,35 @@ TEST_F(DosSessionTest, ProgramRunsInItsOwnSessionWithNullInputAndDefaultSignals)
   // SIGINT ends it, which it would not if it had kept the ignored disposition.
   kill(static_cast<pid_t>(pid), SIGINT);
   EXPECT_EQ(readElement().second, 128 + SIGINT);
+}
+
+TEST_F(DosSessionTest, ProgramGetsOnlyTheStandardDescriptors) {
+  openQueue();
+  // A file, a pipe and a stream held open by this process, all inheritable.
+  int file = ::open((dir_ / "held").c_str(), O_CREAT | O_WRONLY, 0600);
+  int pipeEnds[2] = {-1, -1};
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  FILE* stream = std::fopen((dir_ / "stream").c_str(), "w");
+  ASSERT_GE(file, 0);
+  ASSERT_NE(stream, nullptr);
+  for (int fd : {file, pipeEnds[0], pipeEnds[1], fileno(stream)}) ASSERT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+
+  STARTDATA sd = startData(SSF_RELATED_CHILD, "sleep", "30");
+  PID pid = 0;
+  ASSERT_EQ(DosStartSession(&sd, nullptr, &pid), NO_ERROR);
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::set<std::string> open;
+  for (const auto& entry : fs::directory_iterator(fds)) open.insert(entry.path().filename().string());
+  EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2"}));
+  // Standard output and error are this process's own.
+  for (const char* fd : {"/1", "/2"}) EXPECT_EQ(fs::read_symlink(fds + fd), fs::read_symlink(std::string("/proc/self/fd") + fd));
+  kill(static_cast<pid_t>(pid), SIGTERM);
+  readElement();
+
+  std::fclose(stream);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  ::close(file);
 }
 
 TEST_F(DosSessionTest, EnvironmentBlockReplacesTheInheritedOne) {

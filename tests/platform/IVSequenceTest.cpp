@@ -99,9 +99,11 @@ TEST_F(IVSequenceTest, EveryChangeIsAnnouncedOnceWithItsPosition) {
   EXPECT_EQ(m.items, (std::vector<int*>{&a, &d}));
   EXPECT_EQ(m.items, contents(seq));
   seq.removeAll();
+  // Emptying an empty sequence is announced too: a view redraws on it.
+  seq.removeAll();
   EXPECT_EQ(m.log, (std::vector<std::string>{"IVSequence::added 1", "IVSequence::added 2", "IVSequence::added 3",
                                              "IVSequence::removed 2", "IVSequence::replaced 2",
-                                             "IVSequence::allRemoved 2"}));
+                                             "IVSequence::allRemoved 2", "IVSequence::allRemoved 0"}));
   EXPECT_TRUE(m.items.empty());
   EXPECT_TRUE(seq.isEmpty());
   // Reading does not announce.
