@@ -216,3 +216,32 @@ TEST(Notifier, CopiedObserverObservesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Classes whose bases sit at different addresses, as the windows' do.
+struct Left {
+  virtual ~Left() = default;
+  long l = 1;
+};
+struct Right : virtual IStandardNotifier {
+  long r = 2;
+};
+struct Both : Left, Right {};
+
+TEST(EventData, TypedPointersReadBackOnlyAsTheirOwnType) {
+  Both both;
+  const IEventData asBoth = IEventData::typed(&both);
+  EXPECT_EQ(asBoth.typedPointer<Both>(), &both);
+  EXPECT_EQ(asBoth.typedPointer<const Both>(), &both);
+  EXPECT_EQ(asBoth.typedPointer<Right>(), nullptr);  // another type: not read
+  const IEventData asRight = IEventData::typed(static_cast<Right*>(&both));
+  EXPECT_EQ(asRight.typedPointer<Right>(), static_cast<Right*>(&both));
+  EXPECT_EQ(asRight.typedPointer<Both>(), nullptr);
+  // Untyped data and numbers never pass as typed pointers.
+  EXPECT_EQ(IEventData(static_cast<void*>(&both)).typedPointer<Both>(), nullptr);
+  EXPECT_EQ(IEventData(5).typedPointer<Both>(), nullptr);
+  EXPECT_EQ(IEventData::typed<Both>(nullptr).typedPointer<Both>(), nullptr);
+}
+
+}  // namespace
