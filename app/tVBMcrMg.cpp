@@ -882,9 +882,3 @@ void tVBMacroMgr::reachExtraRoots(tVBPoolRoots& roots) const {
   for (Event* dialog : {newEventDialog(), editEventDialog()})
     if (dialog) roots.reach(dialog->newMicroEvent());
 }
-
-template <class R>
-R tVBMacroMgr::resultOf(unsigned long number) const {
-  auto* result = dynamic_cast<IVBResultConnection<R>*>(connections_[number].get());
-  return result ? result->actionResult() : R();
-}

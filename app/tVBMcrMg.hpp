@@ -630,3 +630,9 @@ private:
   std::vector<Failure> failures_;
   std::vector<std::unique_ptr<IFrameWindow>> retiredDialogs_;
 };
+
+template <class R>
+R tVBMacroMgr::resultOf(unsigned long number) const {
+  auto* result = dynamic_cast<IVBResultConnection<R>*>(connections_[number].get());
+  return result ? result->actionResult() : R();
+}

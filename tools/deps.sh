@@ -1,5 +1,5 @@
 # Debian packages the build, the tests and the program need.
-DAV_PACKAGES=(g++ cmake ninja-build make libgtest-dev libgmock-dev qt6-base-dev libregina3-dev regina-rexx clang libclang-rt-dev)
+DAV_PACKAGES=(g++ cmake ninja-build make libgtest-dev libgmock-dev qt6-base-dev libregina3-dev regina-rexx clang libclang-rt-dev xvfb xdotool imagemagick)
 
 dav_install_deps() {
   local missing=()
