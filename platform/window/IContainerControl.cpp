@@ -359,7 +359,9 @@ IContainerControl::IContainerControl(unsigned long id, IWindow* parent, IWindow*
 IContainerControl::~IContainerControl() {
   announceDeletion();
   for (IContainerColumn* c : cnr_->columns) c->container_ = nullptr;
-  // The widget (with the model that reads the rows) goes before the rows.
+  // The widget (with the model that reads the rows) goes before the rows,
+  // and reports nothing as it goes.
+  ++cnr_->changing;
   delete cnr_->outer.data();
   for (Row& r : cnr_->rows) r.record->container_ = nullptr;
 }
@@ -474,6 +476,11 @@ void IContainerControl::removeRecord(unsigned long position) {
   const int row = static_cast<int>(position - 1);
   {
     Impl::Changing changing(*cnr_);
+    // The view would select the next row in place of a removed current
+    // one; here a removed selection leaves nothing selected.
+    if (QTreeView* v = cnr_->view)
+      if (v->selectionModel()->currentIndex().row() == row)
+        v->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     if (cnr_->model) cnr_->model->beginRemoveRows(QModelIndex(), row, row);
     // The record goes after the view has let go of the row.
     std::unique_ptr<IContainerObject> gone = std::move(rows[position - 1].record);

@@ -36,7 +36,8 @@ public:
         hideNow();
         pending = controlWidget;
         timer.start(static_cast<int>(movingOn ? delay : initialDelay));
-      } else if (controlWidget == pending && !widget->underMouse()) {
+      } else if (widget == controlWidget && controlWidget == pending) {
+        // Leaving the control itself; its own parts send no Leave to it.
         timer.stop();
         pending = nullptr;
         hideNow();

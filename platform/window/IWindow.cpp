@@ -22,6 +22,8 @@ namespace {
 
 // The dynamic property that leads from a widget to its window.
 constexpr const char* windowProperty = "dav.window";
+// On the widget of a window being destroyed: its events are nobody's.
+constexpr const char* goneProperty = "dav.gone";
 
 int desktopHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -46,6 +48,8 @@ public:
 
   void place(QWidget* child, const IRectangle& rect) {
     const QRect r(rect.minX(), rect.minY(), rect.width(), rect.height());
+    // In place at once; the layout keeps it there from now on.
+    child->setGeometry(r.x(), parentWidget()->height() - (r.y() + r.height()), r.width(), r.height());
     for (Placed& p : items_)
       if (p.item->widget() == child) {
         p.rect = r;
@@ -83,10 +87,13 @@ public:
   }
   void setGeometry(const QRect& area) override {
     QLayout::setGeometry(area);
+    // The widgets get exactly their rectangles: no size policy shrinks or
+    // centres them, as a layout item would.
     for (const Placed& p : items_) {
       const QSize s = sizeOf(p);
-      p.item->setGeometry(QRect(area.x() + p.rect.x(), area.y() + area.height() - (p.rect.y() + s.height()), s.width(),
-                                s.height()));
+      if (QWidget* w = p.item->widget())
+        w->setGeometry(QRect(area.x() + p.rect.x(), area.y() + area.height() - (p.rect.y() + s.height()), s.width(),
+                             s.height()));
     }
   }
 
@@ -95,7 +102,17 @@ private:
     QLayoutItem* item;
     QRect rect;  // x, distance from the bottom, width, height
   };
-  static QSize sizeOf(const Placed& p) { return p.rect.size().expandedTo(p.item->minimumSize()); }
+  // The rectangle's size, or more where the widget needs more: its minimum
+  // size where one is set, else its own least size.
+  static QSize sizeOf(const Placed& p) {
+    const QWidget* w = p.item->widget();
+    if (!w) return p.rect.size();
+    const QSize set = w->minimumSize();
+    const QSize least = w->minimumSizeHint();
+    const QSize need(set.width() > 0 ? set.width() : std::max(0, least.width()),
+                     set.height() > 0 ? set.height() : std::max(0, least.height()));
+    return p.rect.size().expandedTo(need);
+  }
 
   std::vector<Placed> items_;
 };
@@ -197,6 +214,7 @@ void IWindowAccess::ensureApplication() {
 
 IWindow* IWindowAccess::windowOf(void* widget) {
   for (auto* w = static_cast<QObject*>(widget); w; w = w->parent()) {
+    if (w->property(goneProperty).toBool()) return nullptr;
     if (void* window = w->property(windowProperty).value<void*>()) return static_cast<IWindow*>(window);
     if (!w->isWidgetType() || static_cast<QWidget*>(w)->isWindow()) break;
   }
@@ -231,7 +249,6 @@ IWindow::IWindow() : window_(std::make_unique<Impl>()) {}
 
 IWindow::~IWindow() {
   announceDeletion();
-  window_->autoDelete = false;
   auto& pending = pendingDeletes();
   pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
   delete window_->widget.data();
@@ -280,6 +297,13 @@ void IWindow::initialize(IWindowHandle handle, unsigned long id, IWindow* parent
 void IWindow::announceDeletion() {
   if (window_->deletionAnnounced) return;
   window_->deletionAnnounced = true;
+  // From now on nothing Qt reports about the widget (a focus lost as it
+  // goes, its destruction) reaches the window or its observers.
+  window_->autoDelete = false;
+  if (QWidget* w = window_->widget) {
+    w->setProperty(windowProperty, QVariant());
+    w->setProperty(goneProperty, true);
+  }
   try {
     notifyObservers(INotificationEvent(deleteId, *this, false));
   } catch (const std::exception& e) {

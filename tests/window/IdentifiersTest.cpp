@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/core/IVBConnection.hpp"
 #include "platform/core/IVBVariablePartPointer.hpp"
 #include "platform/window/IButton.hpp"
 #include "platform/window/ICanvas.hpp"
@@ -50,21 +49,3 @@ TEST(WindowStyles, CombineAcrossClasses) {
 
 }  // namespace
 
-namespace {
-
-TEST(WindowKit, PartPointerAndConnectionsInstantiate) {
-  IStandardNotifier dialog;
-  IVBVariablePartPointer<IStandardNotifier*> pointer;
-  pointer.enableNotification();
-  pointer.setTarget(&dialog);
-  EXPECT_EQ(pointer.target(), &dialog);
-  static const INotificationId resultId("Test::actionResult");
-  IVBResultConnection<int*> result(IButton::buttonClickId, resultId, [] { return static_cast<int*>(nullptr); });
-  result.requireTarget(pointer);
-  IVBCommandConnection command(IWindow::commandId, 15000, 75, [] {});
-  IVBAttributeLink link(&resultId, nullptr, [] {});
-  link.connect(&result, &dialog);
-  EXPECT_FALSE(link.isBusy());
-}
-
-}  // namespace

@@ -1,0 +1,110 @@
+#pragma once
+// Helpers for tests that make windows (offscreen, one QApplication made by
+// the test program's main).
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/window/ICanvas.hpp"
+#include "platform/window/IFrameWindow.hpp"
+#include "platform/window/IMessageBox.hpp"
+#include "platform/window/IVBFileDialog.hpp"
+#include "platform/window/IWindow.hpp"
+
+namespace wintest {
+
+inline QWidget* widgetOf(const IWindow& window) { return static_cast<QWidget*>(window.handle().asPointer()); }
+
+// The widget of window `id` inside `top` (top itself included).
+inline QWidget* findById(QWidget* top, unsigned long id) {
+  const QString name = QString::number(id);
+  if (top->objectName() == name) return top;
+  return top->findChild<QWidget*>(name);
+}
+
+// Remembers what a notifier announces: identifier texts ("<none>" for a
+// notification without one), and runs `onEvent` for each.
+class Heard : public IObserver {
+public:
+  Heard() = default;
+  explicit Heard(INotifier& notifier) { listen(notifier); }
+  Heard& listen(INotifier& notifier) {
+    notifier.enableNotification();
+    handleNotificationsFor(notifier);
+    return *this;
+  }
+
+  std::vector<std::string> ids;
+  std::vector<INotificationEvent> events;
+  std::function<void(const INotificationEvent&)> onEvent;
+
+  int count(const INotificationId& id) const {
+    int n = 0;
+    for (const INotificationEvent& e : events) n += e.notificationId() == &id;
+    return n;
+  }
+  void clear() {
+    ids.clear();
+    events.clear();
+  }
+
+  IObserver& dispatchNotificationEvent(const INotificationEvent& event) override {
+    const INotificationId* id = event.notificationId();
+    ids.emplace_back(id ? id->text() : "<none>");
+    events.push_back(event);
+    if (onEvent) onEvent(event);
+    return *this;
+  }
+};
+
+// Replaces one of the layer's replaceable functions for a scope.
+template <class Function, Function (*Set)(Function)>
+class Replaced {
+public:
+  explicit Replaced(Function f) : previous_(Set(std::move(f))) {}
+  ~Replaced() { Set(std::move(previous_)); }
+  Replaced(const Replaced&) = delete;
+  Replaced& operator=(const Replaced&) = delete;
+
+private:
+  Function previous_;
+};
+
+using ModalRunnerScope = Replaced<IFrameWindow::ModalRunner, &IFrameWindow::setModalRunner>;
+using ChooserScope = Replaced<IVBFileDialog::Chooser, &IVBFileDialog::setChooser>;
+using PresenterScope = Replaced<IMessageBox::Presenter, &IMessageBox::setPresenter>;
+
+// Clicks a button as a user does: near its left edge, where radio buttons
+// and check boxes have their indicator.
+inline void userClick(const IWindow& button) {
+  QWidget* w = widgetOf(button);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
+}
+
+// Shows a frame and waits until it is the active window.
+inline bool showActive(IFrameWindow& frame) {
+  frame.show();
+  QWidget* w = widgetOf(frame);
+  w->activateWindow();
+  return QTest::qWaitForWindowActive(w);
+}
+
+// A frame with a plain canvas as its client, shown and active (`shown`
+// tells whether it became active).
+struct ShownFrame {
+  ShownFrame(unsigned long id, const IRectangle& rect)
+      : frame(id, nullptr, nullptr, rect), client(IFrameWindow::clientId, &frame, &frame) {
+    frame.setClient(&client);
+    shown = showActive(frame);
+  }
+  IFrameWindow frame;
+  ICanvas client;
+  bool shown = false;
+};
+
+}  // namespace wintest
