@@ -55,9 +55,15 @@ void tVBObjectPool::add(std::unique_ptr<tEvent> object) {
   object.release();
 }
 
+// Sorts by address and keeps each object once. What the last sweep kept is
+// sorted already; only the objects added since need sorting.
 void tVBObjectPool::foldDuplicates() {
-  std::sort(objects_.begin(), objects_.end(), std::less<tEvent*>());
+  const std::less<tEvent*> before;
+  const auto added = objects_.begin() + static_cast<std::ptrdiff_t>(std::min(sorted_, objects_.size()));
+  std::sort(added, objects_.end(), before);
+  std::inplace_merge(objects_.begin(), added, objects_.end(), before);
   objects_.erase(std::unique(objects_.begin(), objects_.end()), objects_.end());
+  sorted_ = objects_.size();
 }
 
 std::size_t tVBObjectPool::sweep(tVBPoolRoots& roots) {
@@ -80,5 +86,6 @@ std::size_t tVBObjectPool::sweep(tVBPoolRoots& roots) {
     }
   }
   objects_.resize(kept);
+  sorted_ = kept;
   return freed;
 }

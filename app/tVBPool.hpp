@@ -65,4 +65,5 @@ private:
   void foldDuplicates();
 
   std::vector<tEvent*> objects_;  // owned
+  std::size_t sorted_ = 0;        // objects_ up to here are sorted and unique
 };

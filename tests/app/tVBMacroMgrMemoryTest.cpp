@@ -185,7 +185,8 @@ TEST_F(PoolSession, ARoadRepeatedWithSweepsBetweenActionsLeavesThePoolAsItWas) {
 TEST_F(PoolSession, ASweepWhileALoadRunsFreesNothing) {
   ScratchDir dir;
   const std::string path = dir.file("m.odb");
-  for (const char* name : {"M1", "M2", "M3"}) appendMacro(sample(name, 2));
+  const char* const names[] = {"M1", "M2", "M3"};
+  for (const char* name : names) appendMacro(sample(name, 2));
   macros.selected = 1;
   mgr.setDbFile(path.c_str());
   mgr.save_ODB();
@@ -207,8 +208,7 @@ TEST_F(PoolSession, ASweepWhileALoadRunsFreesNothing) {
 
   EXPECT_EQ(sweeper.freed, (std::vector<std::size_t>{0, 0, 0}));
   ASSERT_EQ(mgr.macroList().numberOfElements(), 3u);
-  for (unsigned long p = 1; p <= 3; ++p)
-    EXPECT_EQ(textsOf(*macroAt(p)), textsOf(*newMacro(sample("M" + std::to_string(p), 2))));
+  for (unsigned long p = 1; p <= 3; ++p) EXPECT_EQ(textsOf(*macroAt(p)), textsOf(*newMacro(sample(names[p - 1], 2))));
   sweeper.stopHandlingNotificationsFor(mgr.macroList());
 }
 
