@@ -268,3 +268,35 @@ TEST(DialogFactories, MakeAFreshInitializedDialogEachTimeAndAnnounceIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A focus change of one of the eight buttons switches the fly-over help on
+// while that button has the focus and off when it loses it; other controls
+// leave it as it is.
+TEST_F(MainWindowTest, ButtonsSwitchTheFlyOverHelpWithTheirFocus) {
+  open();
+  QApplication::setActiveWindow(ui::widgetOf(*window));
+  auto* fly = dynamic_cast<IVBFlyText*>(window->part(P::flyText));
+  ASSERT_NE(fly, nullptr);
+  auto focus = [&](unsigned long control) {
+    QWidget* w = ui::find(*window, control);
+    w->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    return w->hasFocus();
+  };
+  for (unsigned long button : {id::macroNew, id::macroDel, id::macroEdit, id::eventNew, id::eventDel, id::eventEdit,
+                               id::load, id::save}) {
+    SCOPED_TRACE(button);
+    fly->enableFlyOverHelp(false);
+    ASSERT_TRUE(focus(button));
+    EXPECT_TRUE(fly->isFlyOverHelpEnabled());
+    ASSERT_TRUE(focus(id::macros));
+    EXPECT_FALSE(fly->isFlyOverHelpEnabled()) << "the button lost the focus";
+    fly->enableFlyOverHelp(true);
+    ASSERT_TRUE(focus(id::events));
+    EXPECT_TRUE(fly->isFlyOverHelpEnabled()) << "a container's focus leaves it";
+  }
+}
+
+}  // namespace

@@ -314,4 +314,40 @@ TEST_F(Roads, DialogsDoNotPileUp) {
   for (unsigned long dialog : {15017ul, 15034ul, 15045ul, 15062ul}) EXPECT_EQ(count(dialog), 0) << dialog;
 }
 
+// The window's pool: the dialogs' new objects and the copies of each
+// selection come under it; a sweep frees the copies no longer shown and
+// keeps what the lists, the rows and the connections' last results hold.
+TEST_F(Roads, ASweepFreesOldCopiesAndKeepsWhatTheWindowHolds) {
+  macroWithEvents("M1", {"A", "B"});
+  macroWithEvents("M2", {"C"});
+  ui::pick(*window, id::macros, 0);
+  ui::pick(*window, id::events, 1);
+  editEvent({"B2", "edited", "b2.exe"});
+  editMacro("M1", "edited macro");
+  window->sweepPool();
+  const std::size_t kept = window->pooledObjects();
+
+  for (int i = 0; i < 100; ++i) {
+    ui::pick(*window, id::macros, i % 2);
+    ui::pick(*window, id::events, 0);
+  }
+  EXPECT_GT(window->pooledObjects(), kept + 100) << "each selection copies the macro's events";
+  window->sweepPool();
+  EXPECT_LE(window->pooledObjects(), kept + 2);
+
+  // What the window shows and what its connections hold still reads.
+  ui::pick(*window, id::macros, 0);
+  EXPECT_EQ(ui::rows(*window, id::events), (ui::Rows{{"A", "progA -x"}, {"B2", "b2.exe"}}));
+  // No event is selected now: Edit fills the dialog from the active event,
+  // the copy of M2's event last picked, which the sweep kept.
+  DialogFields seen;
+  script.then(readEventDialog(seen, false));
+  ui::click(*window, id::eventEdit);
+  EXPECT_EQ(seen.name, "C");
+  newEvent("Z");
+  saveAndLoad();
+  EXPECT_EQ(ui::rows(*window, id::macros), (ui::Rows{{"M1", "edited macro"}, {"M2", "about M2"}}));
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"A", "B2", "Z"}));
+}
+
 }  // namespace
