@@ -854,8 +854,9 @@ void tVBMacroMgr::showReports() {
   }
 }
 
-tVBMacroMgr::Road::~Road() {
-  if (--window_.roadDepth_ == 0 && std::uncaught_exceptions() == 0) window_.roadEnded();
+tVBMacroMgr::Road::~Road() noexcept(false) {
+  if (--window_.roadDepth_ != 0 || std::uncaught_exceptions() != 0) return;
+  IVBConnection::runGuarded([this] { window_.roadEnded(); });
 }
 
 void tVBMacroMgr::roadEnded() {

@@ -554,7 +554,9 @@ private:
   class Road {
   public:
     explicit Road(tVBMacroMgr& window) : window_(window) { ++window_.roadDepth_; }
-    ~Road();
+    // What the end of a road raises passes on as an action's would: an
+    // IException is dropped, anything else leaves the dispatch.
+    ~Road() noexcept(false);
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
