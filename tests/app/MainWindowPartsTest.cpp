@@ -20,6 +20,11 @@ TEST_F(MainWindowTest, IsBuiltAsStartUpExpectsIt) {
   EXPECT_EQ(window->title().str(), "DavErudaz");
   const int desktopHeight = IWindow::desktopWindow()->size().height();
   EXPECT_EQ(tVBMacroMgr::defaultFramingSpec(), IRectangle(IPoint(179, desktopHeight - 567), ISize(441, 474)));
+  // The frame stands where asked; the layer may widen it to what its grid
+  // needs with the platform's fonts.
+  EXPECT_EQ(window->rect().bottomLeft(), tVBMacroMgr::defaultFramingSpec().bottomLeft());
+  EXPECT_EQ(window->rect().height(), 474);
+  EXPECT_GE(window->rect().width(), 441);
 
   // Every control is there under its identifier; Save stands on the client
   // canvas, not on the grid.
