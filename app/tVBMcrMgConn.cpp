@@ -65,7 +65,9 @@ struct tVBMacroMgrConnectionRow {
 
 namespace {
 
-constexpr W::Wiring wire(P source, P target, P argument = P::none) { return {source, target, argument, {source, P::none}}; }
+constexpr W::Wiring wire(P source, P target, P argument = P::none) {
+  return {source, target, argument, {source, P::none}};
+}
 constexpr W::Wiring wireLink(P source, P target) { return {source, target, P::none, {source, target}}; }
 constexpr W::Wiring wireMenu(P menu, P container) { return {menu, P::window, P::none, {container, P::none}}; }
 
@@ -82,7 +84,10 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
        },
        wire(P::eventDelButton, P::eventList, P::eventsContainer)},
       // 1
-      {[](W& w) { return link(w, nullptr, &IVBContainerControlBase::itemsId, [](W& w) { w.eventsContainer_->setItems(&w.eventList()); }); },
+      {[](W& w) {
+         return link(w, nullptr, &IVBContainerControlBase::itemsId,
+                     [](W& w) { w.eventsContainer_->setItems(&w.eventList()); });
+       },
        wireLink(P::eventList, P::eventsContainer)},
       // 2
       {[](W& w) { return on(w, IButton::buttonClickId, [](W& w, const E&) { w.createEventFactory_->create(); }); },
@@ -125,7 +130,10 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       {[](W& w) { return on(w, IButton::buttonClickId, [](W& w, const E&) { w.save_ODB(); }); },
        wire(P::saveButton, P::window)},
       // 10
-      {[](W& w) { return link(w, nullptr, &IVBContainerControlBase::itemsId, [](W& w) { w.macrosContainer_->setItems(&w.macroList()); }); },
+      {[](W& w) {
+         return link(w, nullptr, &IVBContainerControlBase::itemsId,
+                     [](W& w) { w.macrosContainer_->setItems(&w.macroList()); });
+       },
        wireLink(P::macroList, P::macrosContainer)},
       // 11
       {[](W& w) {

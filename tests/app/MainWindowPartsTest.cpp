@@ -32,9 +32,9 @@ TEST_F(MainWindowTest, IsBuiltAsStartUpExpectsIt) {
   for (unsigned long n = 1; n <= 14; ++n) EXPECT_NE(ui::find(*window, id::window + n), nullptr) << n;
   EXPECT_EQ(ui::find(*window, id::save)->parentWidget(), ui::find(*window, IFrameWindow::clientId));
 
-  const std::map<unsigned long, std::string> texts{{id::macroNew, "New"},  {id::macroDel, "Del"}, {id::macroEdit, "Edit"},
-                                                   {id::eventNew, "New"},  {id::eventDel, "Del"}, {id::eventEdit, "Edit"},
-                                                   {id::load, "Load"},     {id::save, "Save"}};
+  const std::map<unsigned long, std::string> texts{
+      {id::macroNew, "New"}, {id::macroDel, "Del"}, {id::macroEdit, "Edit"}, {id::eventNew, "New"},
+      {id::eventDel, "Del"}, {id::eventEdit, "Edit"}, {id::load, "Load"},    {id::save, "Save"}};
   for (const auto& [control, text] : texts)
     EXPECT_EQ(ui::findAs<QAbstractButton>(*window, control)->text().toStdString(), text) << control;
 

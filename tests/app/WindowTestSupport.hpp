@@ -44,12 +44,17 @@ inline QWidget* find(const IWindow& top, unsigned long id) {
   return root->findChild<QWidget*>(name);
 }
 
+// The widget itself when it is a T, otherwise its first T inside.
+template <class T>
+T* asOrInside(QWidget* w) {
+  if (auto* t = qobject_cast<T*>(w)) return t;
+  return w->findChild<T*>();
+}
+
 template <class T>
 T* findAs(const IWindow& top, unsigned long id) {
   QWidget* w = find(top, id);
-  if (!w) return nullptr;
-  if (auto* t = qobject_cast<T*>(w)) return t;
-  return w->findChild<T*>();
+  return w ? asOrInside<T>(w) : nullptr;
 }
 
 inline void click(const IWindow& top, unsigned long id) {
@@ -66,13 +71,13 @@ inline void click(const IWindow& top, unsigned long id) {
 inline void type(const IWindow& top, unsigned long id, const std::string& text) {
   QWidget* w = find(top, id);
   ASSERT_NE(w, nullptr) << "no field " << id;
-  if (auto* line = qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w) : w->findChild<QLineEdit*>()) {
+  if (auto* line = asOrInside<QLineEdit>(w)) {
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Delete);
     QTest::keyClicks(line, QString::fromStdString(text));
     return;
   }
-  auto* edit = qobject_cast<QPlainTextEdit*>(w) ? qobject_cast<QPlainTextEdit*>(w) : w->findChild<QPlainTextEdit*>();
+  auto* edit = asOrInside<QPlainTextEdit>(w);
   ASSERT_NE(edit, nullptr) << "field " << id << " takes no text";
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
@@ -90,10 +95,8 @@ inline void type(const IWindow& top, unsigned long id, const std::string& text) 
 inline std::string textOf(const IWindow& top, unsigned long id) {
   QWidget* w = find(top, id);
   if (!w) return "<none>";
-  if (auto* line = qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w) : w->findChild<QLineEdit*>())
-    return line->text().toStdString();
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(w) ? qobject_cast<QPlainTextEdit*>(w) : w->findChild<QPlainTextEdit*>())
-    return edit->toPlainText().toStdString();
+  if (auto* line = asOrInside<QLineEdit>(w)) return line->text().toStdString();
+  if (auto* edit = asOrInside<QPlainTextEdit>(w)) return edit->toPlainText().toStdString();
   return "<no text>";
 }
 
