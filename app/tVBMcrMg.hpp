@@ -59,17 +59,32 @@
 // safety net, a sweep asked for while a load or a save runs, or while a
 // sweep runs, does nothing. The destructor frees everything that is left.
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "app/tVBPool.hpp"
 #include "model/tCmpstvn.hpp"
 #include "model/tEvent.hpp"
 #include "platform/core/INotifier.hpp"
 #include "platform/core/IString.hpp"
+#include "platform/core/IVBConnection.hpp"
+#include "platform/core/IVBVariablePartPointer.hpp"
 #include "platform/core/IVSequence.hpp"
+#include "platform/window/IButton.hpp"
+#include "platform/window/ICanvas.hpp"
+#include "platform/window/IContainerControl.hpp"
+#include "platform/window/IControl.hpp"
+#include "platform/window/IFrameWindow.hpp"
+#include "platform/window/IPopUpMenu.hpp"
+#include "platform/window/IVBFileDialog.hpp"
+#include "platform/window/IVBFlyText.hpp"
 
 class database;
+class Event;
+class tVBCompositeEvent;
+struct tVBMacroMgrConnectionRow;
 
 // What the actions need of a container that shows one of the two lists.
 class tVBListView {
@@ -274,3 +289,362 @@ private:
   tVBTextView* fileField_ = nullptr;
   tVBMacroFileReport* report_ = nullptr;
 };
+
+// ===========================================================================
+// The main window
+// ===========================================================================
+
+// Container records: one row of a container per element of the list that
+// it shows. A record keeps copies of the element's name (column "Name") and
+// of its detail text (a macro's description, an event's data) taken when it
+// was made or last refreshed, and the element's address; it observes the
+// element, which must outlive it. The two record classes differ only in the
+// element's class.
+template <class Element>
+class tVBElementRecord : public IVBContainerObject {
+public:
+  IString nameColumn;
+  IString detailColumn;
+  Element* element = nullptr;
+
+  // Stops observing the element; the element is not touched otherwise.
+  ~tVBElementRecord() override;
+  // Reads name and detail text from the element again.
+  IVBContainerObject& refreshFromObject() override;
+  // Writes name and detail text into the element.
+  IVBContainerObject& updateToObject() override;
+
+protected:
+  // Shows `element` and observes it; the cells may be edited in place.
+  explicit tVBElementRecord(Element& element);
+  // The other record's texts and element; observes nothing.
+  tVBElementRecord(const tVBElementRecord& other);
+  // Texts only: the element and what the record observes stay.
+  tVBElementRecord& operator=(const tVBElementRecord& other);
+
+private:
+  static IString detailOf(const Element& element);
+  static void setDetail(Element& element, const IString& text);
+};
+
+// A row of the macros container.
+class tVBMacroMgrVBCompositeEventContainerCnrObj : public tVBElementRecord<tCompositeEvent> {
+public:
+  explicit tVBMacroMgrVBCompositeEventContainerCnrObj(tCompositeEvent& macro) : tVBElementRecord(macro) {}
+  tVBMacroMgrVBCompositeEventContainerCnrObj(const tVBMacroMgrVBCompositeEventContainerCnrObj&) = default;
+  tVBMacroMgrVBCompositeEventContainerCnrObj& operator=(const tVBMacroMgrVBCompositeEventContainerCnrObj&) = default;
+  ~tVBMacroMgrVBCompositeEventContainerCnrObj() override = default;
+};
+
+// A row of the events container.
+class tVBMacroMgrVBEventContainerCnrObj : public tVBElementRecord<tEvent> {
+public:
+  explicit tVBMacroMgrVBEventContainerCnrObj(tEvent& event) : tVBElementRecord(event) {}
+  tVBMacroMgrVBEventContainerCnrObj(const tVBMacroMgrVBEventContainerCnrObj&) = default;
+  tVBMacroMgrVBEventContainerCnrObj& operator=(const tVBMacroMgrVBEventContainerCnrObj&) = default;
+  ~tVBMacroMgrVBEventContainerCnrObj() override = default;
+};
+
+// Dialog factories: each create() makes a fresh dialog (identifier: the
+// class's id + Offset, on the desktop, no owner, the dialog's default
+// rectangle, style and title), enables its notification, runs its
+// initializePart and announces newObjectCreatedId with the dialog as data
+// (IEventData::typed<Dialog>). The factory keeps no pointer to the dialog:
+// whoever hears the announcement takes it over. A dialog whose
+// initializePart fails is deleted before the error leaves create().
+//
+// `id` is class-wide: 0 until the first factory of the class is made, then
+// that factory's window identifier.
+template <class Dialog, unsigned long Offset, const char* CreatedIdText>
+class tVBDialogFactory : public IStandardNotifier {
+public:
+  inline static unsigned long id = 0;
+  inline static const INotificationId newObjectCreatedId{CreatedIdText};
+
+  explicit tVBDialogFactory(unsigned long windowId) {
+    enableNotification(true);
+    if (id == 0) id = windowId;
+  }
+  ~tVBDialogFactory() override { disableNotification(); }
+
+  Dialog* create();
+};
+
+inline constexpr char kCreateEventFactoryCreated[] = "tVBMacroMgrCreateEventFactory::newObjectCreatedId";
+inline constexpr char kCreateMacroFactoryCreated[] = "tVBMacroMgrCreate_MacroFactory::newObjectCreatedId";
+inline constexpr char kEditEventFactoryCreated[] = "tVBMacroMgrEdit_EventFactory::newObjectCreatedId";
+inline constexpr char kEditMacroFactoryCreated[] = "tVBMacroMgrEdit_MacroFactory::newObjectCreatedId";
+using tVBMacroMgrCreateEventFactory = tVBDialogFactory<Event, 17, kCreateEventFactoryCreated>;
+using tVBMacroMgrCreate_MacroFactory = tVBDialogFactory<tVBCompositeEvent, 34, kCreateMacroFactoryCreated>;
+using tVBMacroMgrEdit_EventFactory = tVBDialogFactory<Event, 45, kEditEventFactoryCreated>;
+using tVBMacroMgrEdit_MacroFactory = tVBDialogFactory<tVBCompositeEvent, 62, kEditMacroFactoryCreated>;
+
+// The seven connections of the main window whose action has a result: each
+// class announces its result under its own actionResultId.
+template <class R, const char* ResultText>
+class tVBMacroMgrResultConnection : public IVBResultConnection<R> {
+public:
+  inline static const INotificationId actionResultId{ResultText};
+  tVBMacroMgrResultConnection(const INotificationId& id, typename IVBResultConnection<R>::ResultAction action)
+      : IVBResultConnection<R>(id, actionResultId, std::move(action)) {}
+};
+
+inline constexpr char kConn15Result[] = "tVBMacroMgrConn15::actionResult";
+inline constexpr char kConn74Result[] = "tVBMacroMgrConn74::actionResult";
+inline constexpr char kConn33Result[] = "tVBMacroMgrConn33::actionResult";
+inline constexpr char kConn86Result[] = "tVBMacroMgrConn86::actionResult";
+inline constexpr char kConn42Result[] = "tVBMacroMgrConn42::actionResult";
+inline constexpr char kConn57Result[] = "tVBMacroMgrConn57::actionResult";
+inline constexpr char kConn52Result[] = "tVBMacroMgrConn52::actionResult";
+using tVBMacroMgrConn15 = tVBMacroMgrResultConnection<tEvent*, kConn15Result>;           // connection 7
+using tVBMacroMgrConn74 = tVBMacroMgrResultConnection<tCompositeEvent*, kConn74Result>;  // connection 18
+using tVBMacroMgrConn33 = tVBMacroMgrResultConnection<tCompositeEvent*, kConn33Result>;  // connection 24
+using tVBMacroMgrConn86 = tVBMacroMgrResultConnection<tEvent*, kConn86Result>;           // connection 30
+using tVBMacroMgrConn42 = tVBMacroMgrResultConnection<tCompositeEvent*, kConn42Result>;  // connection 33
+using tVBMacroMgrConn57 = tVBMacroMgrResultConnection<tEvent*, kConn57Result>;           // connection 37
+using tVBMacroMgrConn52 = tVBMacroMgrResultConnection<tEvent*, kConn52Result>;           // connection 43
+
+// The main window: the macros container over the macro list and the events
+// container over the event list, each with New, Del and Edit beside it, the
+// read-only macro-file path with Load, Save below the grid, and an
+// information area. It does all its work through 66 connections, numbered
+// 0 to 65 in the order in which the constructor makes them; makeConnections
+// (called by initializePart) wires them, and the order in which they are
+// attached to a part is the order in which they act on it.
+//
+// Window identifiers: the window's id + 1 to + 15 for its parts, + 74 to
+// + 81 for the pop-up menus and their items; the client canvas 0x8008.
+//
+// Beyond the connections' roads:
+//  - Save with no path known asks for one ("Save macro file"); Cancel
+//    there saves nothing.
+//  - A failed save or an unreadable macro file is shown in a message box
+//    with the path and the reason once the user's action has been handled
+//    to its end (or, at start-up, once the window is shown).
+//  - Dialogs: a dialog replaced in its part pointer is deleted once the
+//    action that replaced it has been handled; the ones still held go with
+//    the window.
+//  - Memory: the macros and events that the dialogs build come under the
+//    window's pool as they are built; the pool is swept when an action has
+//    been handled to its end, with the result connections' last results and
+//    the containers' rows pinned.
+class tVBMacroMgr : public IFrameWindow, public tVBMacroMgrCore, private tVBMacroFileReport {
+public:
+  // The parts that the connections join (the result connections among them,
+  // as the sources of the links that forward their results).
+  enum class Part : unsigned char {
+    none,
+    window,
+    clientCanvas,
+    mainCanvas,
+    macrosContainer,
+    eventsContainer,
+    macroButtonCanvas,
+    macroNewButton,
+    macroDelButton,
+    macroEditButton,
+    eventButtonCanvas,
+    eventNewButton,
+    eventDelButton,
+    eventEditButton,
+    fileField,
+    loadButton,
+    saveButton,
+    infoArea,
+    macroList,
+    eventList,
+    flyText,
+    createEventFactory,
+    newEventPointer,
+    createMacroFactory,
+    editEventFactory,
+    newMacroPointer,
+    editMacroFactory,
+    editMacroPointer,
+    editEventPointer,
+    fileDialog,
+    macrosMenu,
+    eventsMenu,
+    connection7,
+    connection18,
+    connection24,
+    connection30,
+    connection33,
+    connection37,
+    connection43,
+  };
+
+  // How one connection is wired: the part that it observes (a link: its
+  // source, then its target), the parts that connect() gets, and the
+  // argument part (none for most).
+  struct Wiring {
+    Part source;
+    Part target;
+    Part argument;
+    // The parts it is attached to, in order; the second is none but for
+    // links. For connections 58 to 63 the source is the pop-up menu and the
+    // observed part is its container.
+    std::array<Part, 2> observed;
+  };
+
+  static constexpr unsigned long connectionCount = 66;
+
+  using MacroContainer =
+      IVBContainerControl<tCompositeEvent*, IVSequence<tCompositeEvent*>, tVBMacroMgrVBCompositeEventContainerCnrObj>;
+  using EventContainer = IVBContainerControl<tEvent*, IVSequence<tEvent*>, tVBMacroMgrVBEventContainerCnrObj>;
+
+  // 441 x 474 at (179, desktop height - 567), lower left origin.
+  static IRectangle defaultFramingSpec();
+  // "DavErudaz".
+  static IString defaultTitle();
+
+  tVBMacroMgr(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect,
+              const IFrameWindow::Style& style, const char* title);
+  ~tVBMacroMgr() override;
+
+  // makeConnections, then announces readyId.
+  virtual tVBMacroMgr& initializePart();
+  // The close connection's action: nothing.
+  virtual void destructor() {}
+  // Enables the window and its 28 parts, wires the 66 connections and
+  // copies links 1, 10 and 12 once; true.
+  bool makeConnections();
+
+  // Save; with no path known it first asks for one.
+  int save_ODB() override;
+  // Showing the window also shows what went wrong while it was hidden.
+  tVBMacroMgr& show(bool show = true) override;
+
+  // For tests and tools: the parts and connections as the wiring names them.
+  INotifier* part(Part part) const;
+  IVBConnection* connection(unsigned long number) const;
+  static const Wiring& wiring(unsigned long number);
+  // The number of a connection of this window; -1 for anything else.
+  long connectionNumber(const IObserver* observer) const;
+  MacroContainer& macrosContainer() const { return *macrosContainer_; }
+  EventContainer& eventsContainer() const { return *eventsContainer_; }
+  // The dialog a pointer part holds now, or null.
+  Event* newEventDialog() const;
+  Event* editEventDialog() const;
+  tVBCompositeEvent* newMacroDialog() const;
+  tVBCompositeEvent* editMacroDialog() const;
+
+protected:
+  void reachExtraRoots(tVBPoolRoots& roots) const override;
+
+private:
+  // The container and the entry field as the state class sees them.
+  class ContainerView : public tVBListView {
+  public:
+    explicit ContainerView(IContainerControl* container = nullptr) : container_(container) {}
+    unsigned long selectedCollectionPosition() const override {
+      return container_ ? container_->selectedCollectionPosition() : 0;
+    }
+    void refresh(bool immediate) override {
+      if (container_) container_->refresh(immediate);
+    }
+
+  private:
+    IContainerControl* container_;
+  };
+  class FieldView : public tVBTextView {
+  public:
+    explicit FieldView(IEntryField* field = nullptr) : field_(field) {}
+    void setText(const char* text) override {
+      if (field_) field_->setText(text);
+    }
+
+  private:
+    IEntryField* field_;
+  };
+
+  // Counts the connections at work; when the outermost one has finished,
+  // the window deletes the dialogs it let go, sweeps its pool and shows what
+  // went wrong.
+  class Road {
+  public:
+    explicit Road(tVBMacroMgr& window) : window_(window) { ++window_.roadDepth_; }
+    // What the end of a road raises passes on as an action's would: an
+    // IException is dropped, anything else leaves the dispatch.
+    ~Road() noexcept(false);
+    Road(const Road&) = delete;
+    Road& operator=(const Road&) = delete;
+
+  private:
+    tVBMacroMgr& window_;
+  };
+  template <class Base>
+  friend class tVBRoadConnection;
+
+  // The table of the 66 connections, in number order.
+  static const tVBMacroMgrConnectionRow* connectionTable();
+  void createConnections();
+  void roadEnded();
+  void showReports();
+  void macroFileFailed(const IString& path, const IString& reason) override;
+  // Puts `dialog` into `pointer`; a dialog that it replaces is deleted once
+  // the road has ended.
+  template <class Dialog>
+  void holdDialog(IVBVariablePartPointer<Dialog*>& pointer, Dialog* dialog);
+  template <class R>
+  R resultOf(unsigned long number) const;
+  bool askForSavePath();
+
+  // The parts, in the order of the window's fields.
+  std::unique_ptr<ICanvas> clientCanvas_;
+  std::unique_ptr<IMultiCellCanvas> mainCanvas_;
+  std::unique_ptr<MacroContainer> macrosContainer_;
+  std::unique_ptr<IPopUpMenu> macrosMenu_;
+  std::unique_ptr<IVBCnrPopupMenuHandler> macrosMenuHandler_;
+  std::unique_ptr<IContainerColumn> macroNameColumn_;
+  std::unique_ptr<IContainerColumn> macroDescriptionColumn_;
+  std::unique_ptr<EventContainer> eventsContainer_;
+  std::unique_ptr<IPopUpMenu> eventsMenu_;
+  std::unique_ptr<IVBCnrPopupMenuHandler> eventsMenuHandler_;
+  std::unique_ptr<IContainerColumn> eventNameColumn_;
+  std::unique_ptr<IContainerColumn> eventDataColumn_;
+  std::unique_ptr<IMultiCellCanvas> macroButtonCanvas_;
+  std::unique_ptr<IPushButton> macroNewButton_;
+  std::unique_ptr<IPushButton> macroDelButton_;
+  std::unique_ptr<IPushButton> macroEditButton_;
+  std::unique_ptr<IMultiCellCanvas> eventButtonCanvas_;
+  std::unique_ptr<IPushButton> eventNewButton_;
+  std::unique_ptr<IPushButton> eventDelButton_;
+  std::unique_ptr<IPushButton> eventEditButton_;
+  std::unique_ptr<IEntryField> fileEntry_;
+  std::unique_ptr<IPushButton> loadButton_;
+  std::unique_ptr<IPushButton> saveButton_;
+  std::unique_ptr<IInfoArea> infoArea_;
+  // (the macro list and the event list are the state's)
+  std::unique_ptr<IVBFlyText> flyText_;
+  std::unique_ptr<tVBMacroMgrCreateEventFactory> createEventFactory_;
+  std::unique_ptr<IVBVariablePartPointer<Event*>> newEventPointer_;
+  std::unique_ptr<tVBMacroMgrCreate_MacroFactory> createMacroFactory_;
+  std::unique_ptr<tVBMacroMgrEdit_EventFactory> editEventFactory_;
+  std::unique_ptr<IVBVariablePartPointer<tVBCompositeEvent*>> newMacroPointer_;
+  std::unique_ptr<tVBMacroMgrEdit_MacroFactory> editMacroFactory_;
+  std::unique_ptr<IVBVariablePartPointer<tVBCompositeEvent*>> editMacroPointer_;
+  std::unique_ptr<IVBVariablePartPointer<Event*>> editEventPointer_;
+  std::unique_ptr<IVBFileDialog> fileDialog_;
+  std::array<std::unique_ptr<IVBConnection>, connectionCount> connections_;
+
+  // Beyond the parts.
+  std::unique_ptr<IVBFileDialog> saveDialog_;
+  ContainerView macroRows_;
+  ContainerView eventRows_;
+  FieldView pathView_;
+  unsigned roadDepth_ = 0;
+  bool closing_ = false;
+  struct Failure {
+    IString path;
+    IString reason;
+  };
+  std::vector<Failure> failures_;
+  std::vector<std::unique_ptr<IFrameWindow>> retiredDialogs_;
+};
+
+template <class R>
+R tVBMacroMgr::resultOf(unsigned long number) const {
+  auto* result = dynamic_cast<IVBResultConnection<R>*>(connections_[number].get());
+  return result ? result->actionResult() : R();
+}
