@@ -242,9 +242,19 @@ TEST_F(DosSessionTest, ProgramGetsOnlyTheStandardDescriptors) {
   PID pid = 0;
   ASSERT_EQ(DosStartSession(&sd, nullptr, &pid), NO_ERROR);
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  // What the program itself opens while it starts (its locale files, say)
+  // comes and goes; none of it may be one of the descriptors held here.
+  std::set<std::string> held;
+  for (int fd : {file, pipeEnds[0], pipeEnds[1], fileno(stream)})
+    held.insert(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string());
   std::set<std::string> open;
-  for (const auto& entry : fs::directory_iterator(fds)) open.insert(entry.path().filename().string());
-  EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2"}));
+  for (const auto& entry : fs::directory_iterator(fds)) {
+    std::error_code gone;  // a descriptor closed while we look
+    const auto target = fs::read_symlink(entry.path(), gone);
+    if (!gone) open.insert(target.string());
+  }
+  for (const auto& target : held) EXPECT_EQ(open.count(target), 0u) << target;
+  for (const char* fd : {"/0", "/1", "/2"}) EXPECT_TRUE(fs::exists(fs::path(fds + fd)));
   // Standard output and error are this process's own.
   for (const char* fd : {"/1", "/2"}) EXPECT_EQ(fs::read_symlink(fds + fd), fs::read_symlink(std::string("/proc/self/fd") + fd));
   kill(static_cast<pid_t>(pid), SIGTERM);
