@@ -786,7 +786,7 @@ tVBMacroMgr::tVBMacroMgr(unsigned long id, IWindow* parent, IWindow* owner, cons
   fileDialog_->setOKButtonText("Load");
   fileDialog_->setTitle("Load macro file");
 
-  // Beyond the Parts' construction: the views of the state, the failure
+  // Beyond the window's own parts: the views of the state, the failure
   // report and the chooser for a first save.
   macroRows_ = ContainerView(macrosContainer_.get());
   eventRows_ = ContainerView(eventsContainer_.get());
