@@ -385,6 +385,11 @@ int tVBMacroMgrCore::create_ODB() {
 
 void tVBMacroMgrCore::storeMacros(database& db) {
   const StoreNames prop(db);
+  // Room for every text at once: two per macro, four per event.
+  std::size_t texts = 0;
+  for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position)
+    texts += 2 + 4 * macroList_.elementAtPosition(position)->numberOfEvents();
+  db.strings().reserve(texts);
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
     object* stored = db.create_instance(kMacroType);
