@@ -492,6 +492,10 @@ void tVBMacroMgrCore::readMacros(database& db) {
   bool whole = true;  // every macro and event has all its values
   type* eventType = db.gettypenamed(kEventType);
   const StoreNames prop(db);
+  struct EventTexts {
+    const char *name, *type, *data, *description;
+  };
+  std::vector<EventTexts> eventTexts;
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
@@ -507,6 +511,9 @@ void tVBMacroMgrCore::readMacros(database& db) {
       if (onlyInstance == 0) macro->onlyInstance = false;
       if (eventsRead <= 0 || !events || events->gettype() != ODB_OBJECT) whole = false;
       if (eventsRead > 0 && events) {
+        // The macro's texts are found first and fetched together, then
+        // copied: their cache misses overlap.
+        eventTexts.clear();
         for (collection* node = events; node; node = node->getnext()) {
           object* storedEvent = node->getobj();
           if (!storedEvent) {
@@ -514,13 +521,17 @@ void tVBMacroMgrCore::readMacros(database& db) {
             break;
           }
           if (storedEvent->gettype() != eventType) whole = false;
-          const char* eventName = textOf(db, storedEvent, prop.name, whole);
-          const char* typeName = textOf(db, storedEvent, prop.type, whole);
-          const char* data = textOf(db, storedEvent, prop.data, whole);
-          const char* eventDescription = textOf(db, storedEvent, prop.description, whole);
-          macro->registerEvent(*make<tEvent>(IString(data), IString(eventName), IString(typeName),
-                                             IString(eventDescription)));
+          EventTexts& texts = eventTexts.emplace_back();
+          texts.name = textOf(db, storedEvent, prop.name, whole);
+          texts.type = textOf(db, storedEvent, prop.type, whole);
+          texts.data = textOf(db, storedEvent, prop.data, whole);
+          texts.description = textOf(db, storedEvent, prop.description, whole);
+          for (const char* text : {texts.name, texts.type, texts.data, texts.description})
+            __builtin_prefetch(text);
         }
+        for (const EventTexts& texts : eventTexts)
+          macro->registerEvent(*make<tEvent>(IString(texts.data), IString(texts.name), IString(texts.type),
+                                             IString(texts.description)));
       }
       loaded.emplace_back(stored->get_loadedoid(), macro);
     }
