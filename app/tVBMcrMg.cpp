@@ -390,22 +390,37 @@ void tVBMacroMgrCore::storeMacros(database& db) {
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position)
     texts += 2 + 4 * macroList_.elementAtPosition(position)->numberOfEvents();
   db.strings().reserve(texts);
+  std::vector<IString> eventTexts;  // type, name, data, description of each event
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
-    object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, prop.name, macro.getName().c_str());
-    db.setproperty_value(stored, prop.description, macro.getDescription().c_str());
-    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
-    collection* events = db.create_collection(ODB_OBJECT);
+    const IString name = macro.getName(), description = macro.getDescription();
+    eventTexts.clear();
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
-      object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, prop.type, macro.currentEventType().c_str());
-      db.setproperty_value(event, prop.name, macro.currentEventName().c_str());
-      db.setproperty_value(event, prop.data, macro.currentEventData().c_str());
-      db.setproperty_value(event, prop.description, macro.currentEventDescription().c_str());
-      db.collection_insert(events, event);
+      eventTexts.push_back(macro.currentEventType());
+      eventTexts.push_back(macro.currentEventName());
+      eventTexts.push_back(macro.currentEventData());
+      eventTexts.push_back(macro.currentEventDescription());
       macro.nextEvent();
+    }
+    // The places where the macro's texts are looked up are fetched
+    // together, so that their cache misses overlap.
+    db.strings().prepare(name.str());
+    db.strings().prepare(description.str());
+    for (const IString& text : eventTexts) db.strings().prepare(text.str());
+
+    object* stored = db.create_instance(kMacroType);
+    db.setproperty_value(stored, prop.name, name.c_str());
+    db.setproperty_value(stored, prop.description, description.c_str());
+    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
+    collection* events = db.create_collection(ODB_OBJECT);
+    for (std::size_t i = 0; i + 4 <= eventTexts.size(); i += 4) {
+      object* event = db.create_instance(kEventType);
+      db.setproperty_value(event, prop.type, eventTexts[i].c_str());
+      db.setproperty_value(event, prop.name, eventTexts[i + 1].c_str());
+      db.setproperty_value(event, prop.data, eventTexts[i + 2].c_str());
+      db.setproperty_value(event, prop.description, eventTexts[i + 3].c_str());
+      db.collection_insert(events, event);
     }
     db.setproperty_value(stored, prop.events, events);
   }
