@@ -508,6 +508,7 @@ void tVBMacroMgrCore::readMacros(database& db) {
   type* eventType = db.gettypenamed(kEventType);
   const StoreNames prop(db);
   struct EventTexts {
+    object* stored;
     const char *name, *type, *data, *description;
   };
   std::vector<EventTexts> eventTexts;
@@ -526,8 +527,8 @@ void tVBMacroMgrCore::readMacros(database& db) {
       if (onlyInstance == 0) macro->onlyInstance = false;
       if (eventsRead <= 0 || !events || events->gettype() != ODB_OBJECT) whole = false;
       if (eventsRead > 0 && events) {
-        // The macro's texts are found first and fetched together, then
-        // copied: their cache misses overlap.
+        // The macro's events, then their texts, are found first and
+        // fetched together, then copied: their cache misses overlap.
         eventTexts.clear();
         for (collection* node = events; node; node = node->getnext()) {
           object* storedEvent = node->getobj();
@@ -535,12 +536,15 @@ void tVBMacroMgrCore::readMacros(database& db) {
             if (node->is_empty() != 1) whole = false;  // an element that names no event
             break;
           }
-          if (storedEvent->gettype() != eventType) whole = false;
-          EventTexts& texts = eventTexts.emplace_back();
-          texts.name = textOf(db, storedEvent, prop.name, whole);
-          texts.type = textOf(db, storedEvent, prop.type, whole);
-          texts.data = textOf(db, storedEvent, prop.data, whole);
-          texts.description = textOf(db, storedEvent, prop.description, whole);
+          eventTexts.push_back({storedEvent, nullptr, nullptr, nullptr, nullptr});
+          __builtin_prefetch(storedEvent);
+        }
+        for (EventTexts& texts : eventTexts) {
+          if (texts.stored->gettype() != eventType) whole = false;
+          texts.name = textOf(db, texts.stored, prop.name, whole);
+          texts.type = textOf(db, texts.stored, prop.type, whole);
+          texts.data = textOf(db, texts.stored, prop.data, whole);
+          texts.description = textOf(db, texts.stored, prop.description, whole);
           for (const char* text : {texts.name, texts.type, texts.data, texts.description})
             __builtin_prefetch(text);
         }
