@@ -112,11 +112,11 @@ std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
 }
 
 // Fills the empty slot `at` with a new copy, growing the array to keep it at
-// most half full.
+// most three quarters full (the slots of a probe mostly share a cache line).
 void stringtable::remember(const char* copy, std::uint32_t hash, std::size_t at)
 {
     slots_[at] = make_slot(copy, hash);
-    if (++used_ * 2 > slots_.size())
+    if (++used_ * 4 > slots_.size() * 3)
         rebuild(slots_.size() * 2);
 }
 
@@ -168,7 +168,7 @@ const char* stringtable::put(const char* s)
 void stringtable::reserve(std::size_t n)
 {
     std::size_t want = 64;
-    while (want < 2 * n)
+    while (want * 3 < 4 * n)
         want *= 2;
     if (size_ > 0 && want > slots_.size())
         rebuild(want);
