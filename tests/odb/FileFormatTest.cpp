@@ -186,10 +186,12 @@ TEST(FileFormat, SiblingTypesNewestFirstAndReversedByALoad)
 // bytes read at once; control bytes and bytes above 0x7f belong to tokens.
 TEST(FileFormat, TokensEndAtTheFirstWhitespaceByte)
 {
+    const char controls[] = "ab\x01" "cdefghij\x1f" "klmnop\x7f\x80\xff" "q\tr";
+    const char nuls[] = "\0\0\0\0\0\0\0\0\0 ";
     const std::string texts[] = {
         "Instance 21880 /Instance\n",
-        std::string("ab\x01" "cdefghij\x1fklmnop\x7f\x80\xff" "q\tr", 26),
-        std::string("\0\0\0\0\0\0\0\0\0\x20", 10),
+        std::string(controls, sizeof controls - 1),
+        std::string(nuls, sizeof nuls - 1),
         "abcdefghijklmnopqrstuvwxyz",
         "\r\n\v\f \t",
     };
