@@ -391,22 +391,42 @@ int tVBMacroMgrCore::create_ODB() {
 
 void tVBMacroMgrCore::storeMacros(database& db) {
   const StoreNames prop(db);
+  // Room for every text at once: two per macro, four per event.
+  std::size_t texts = 0;
+  for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position)
+    texts += 2 + 4 * macroList_.elementAtPosition(position)->numberOfEvents();
+  db.strings().reserve(texts);
+  std::vector<IString> eventTexts;  // type, name, data, description of each event
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
-    object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, prop.name, macro.getName().c_str());
-    db.setproperty_value(stored, prop.description, macro.getDescription().c_str());
-    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
-    collection* events = db.create_collection(ODB_OBJECT);
+    const IString name = macro.getName(), description = macro.getDescription();
+    eventTexts.clear();
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
-      object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, prop.type, macro.currentEventType().c_str());
-      db.setproperty_value(event, prop.name, macro.currentEventName().c_str());
-      db.setproperty_value(event, prop.data, macro.currentEventData().c_str());
-      db.setproperty_value(event, prop.description, macro.currentEventDescription().c_str());
-      db.collection_insert(events, event);
+      eventTexts.push_back(macro.currentEventType());
+      eventTexts.push_back(macro.currentEventName());
+      eventTexts.push_back(macro.currentEventData());
+      eventTexts.push_back(macro.currentEventDescription());
       macro.nextEvent();
+    }
+    // The places where the macro's texts are looked up are fetched
+    // together, so that their cache misses overlap.
+    db.strings().prepare(name.str());
+    db.strings().prepare(description.str());
+    for (const IString& text : eventTexts) db.strings().prepare(text.str());
+
+    object* stored = db.create_instance(kMacroType);
+    db.setproperty_value(stored, prop.name, name.c_str());
+    db.setproperty_value(stored, prop.description, description.c_str());
+    db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
+    collection* events = db.create_collection(ODB_OBJECT);
+    for (std::size_t i = 0; i + 4 <= eventTexts.size(); i += 4) {
+      object* event = db.create_instance(kEventType);
+      db.setproperty_value(event, prop.type, eventTexts[i].c_str());
+      db.setproperty_value(event, prop.name, eventTexts[i + 1].c_str());
+      db.setproperty_value(event, prop.data, eventTexts[i + 2].c_str());
+      db.setproperty_value(event, prop.description, eventTexts[i + 3].c_str());
+      db.collection_insert(events, event);
     }
     db.setproperty_value(stored, prop.events, events);
   }
@@ -493,6 +513,11 @@ void tVBMacroMgrCore::readMacros(database& db) {
   bool whole = true;  // every macro and event has all its values
   type* eventType = db.gettypenamed(kEventType);
   const StoreNames prop(db);
+  struct EventTexts {
+    object* stored;
+    const char *name, *type, *data, *description;
+  };
+  std::vector<EventTexts> eventTexts;
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
@@ -508,20 +533,30 @@ void tVBMacroMgrCore::readMacros(database& db) {
       if (onlyInstance == 0) macro->onlyInstance = false;
       if (eventsRead <= 0 || !events || events->gettype() != ODB_OBJECT) whole = false;
       if (eventsRead > 0 && events) {
+        // The macro's events, then their texts, are found first and
+        // fetched together, then copied: their cache misses overlap.
+        eventTexts.clear();
         for (collection* node = events; node; node = node->getnext()) {
           object* storedEvent = node->getobj();
           if (!storedEvent) {
             if (node->is_empty() != 1) whole = false;  // an element that names no event
             break;
           }
-          if (storedEvent->gettype() != eventType) whole = false;
-          const char* eventName = textOf(db, storedEvent, prop.name, whole);
-          const char* typeName = textOf(db, storedEvent, prop.type, whole);
-          const char* data = textOf(db, storedEvent, prop.data, whole);
-          const char* eventDescription = textOf(db, storedEvent, prop.description, whole);
-          macro->registerEvent(*make<tEvent>(IString(data), IString(eventName), IString(typeName),
-                                             IString(eventDescription)));
+          eventTexts.push_back({storedEvent, nullptr, nullptr, nullptr, nullptr});
+          __builtin_prefetch(storedEvent);
         }
+        for (EventTexts& texts : eventTexts) {
+          if (texts.stored->gettype() != eventType) whole = false;
+          texts.name = textOf(db, texts.stored, prop.name, whole);
+          texts.type = textOf(db, texts.stored, prop.type, whole);
+          texts.data = textOf(db, texts.stored, prop.data, whole);
+          texts.description = textOf(db, texts.stored, prop.description, whole);
+          for (const char* text : {texts.name, texts.type, texts.data, texts.description})
+            __builtin_prefetch(text);
+        }
+        for (const EventTexts& texts : eventTexts)
+          macro->registerEvent(*make<tEvent>(IString(texts.data), IString(texts.name), IString(texts.type),
+                                             IString(texts.description)));
       }
       loaded.emplace_back(stored->get_loadedoid(), macro);
     }

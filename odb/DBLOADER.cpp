@@ -444,8 +444,9 @@ try {
     image.read_all(fd, size);
     ::close(fd);
     std::istream in(&image);
-    // A macro file holds a string value in every 40 to 60 bytes or so.
-    strtbl_->reserve(static_cast<std::size_t>(size / 64));
+    // A macro file holds a string value in every 40 to 60 bytes or so: room
+    // for the most, so that the lookup is not rebuilt halfway.
+    strtbl_->reserve(static_cast<std::size_t>(size / 40));
     return file_loader(this, &in, size).run();
 } catch (const std::bad_alloc&) {
     // As after a format error: what the load made so far stays.

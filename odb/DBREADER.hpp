@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <cstring>
 #include <istream>
@@ -44,6 +46,29 @@ struct ws_table {
 inline constexpr ws_table WS;
 inline bool ws_byte(char c) { return WS.ws[static_cast<unsigned char>(c)]; }
 
+// The first whitespace byte in [p, e), or e: eight bytes at a time, where
+// only a byte below 0x21 can be whitespace.
+inline const char* find_ws(const char* p, const char* e)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+    while (e - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        // High bit set in the bytes below 0x21, exact up to the first one.
+        const std::uint64_t low = (w - ONES * 0x21) & ~w & HIGH;
+        if (!low) {
+            p += 8;
+            continue;
+        }
+        static_assert(std::endian::native == std::endian::little, "the lowest byte is the first");
+        p += __builtin_ctzll(low) / 8;
+        if (ws_byte(*p)) return p;
+        ++p;  // a control byte inside the token
+    }
+    while (p < e && !ws_byte(*p)) ++p;
+    return p;
+}
+
 // Reads the file through its stream buffer; everything a reader knows is in
 // the buffer's position, so set reading can pick up where the load stands.
 // Over a file_image the texts handed out point into the file and stay valid
@@ -78,7 +103,7 @@ struct reader {
             const char* e = image->end();
             while (p < e && ws_byte(*p)) ++p;
             const char* b = p;
-            while (p < e && !ws_byte(*p)) ++p;
+            p = find_ws(p, e);
             image->advance(p);
             out = std::string_view(b, static_cast<std::size_t>(p - b));
             return p != b;

@@ -228,7 +228,10 @@ long long digits(long long v)
 long long set_form_size(collection* s, dbfile_writer* w);
 
 // The text of the elements of the set from node `from` on, as save_set
-// writes them; known sizes are kept by node, so each node is counted once.
+// writes them. The size is kept for the node a walk starts from (a set
+// held again, or held inside another, is measured once) and for every 16th
+// node on the way, so that a walk that starts inside a chain already
+// measured stops within 16 nodes.
 long long elements_size(collection* from, dbfile_writer* w)
 {
     std::vector<collection*> chain;
@@ -262,7 +265,7 @@ long long elements_size(collection* from, dbfile_writer* w)
         default: break;
         }
         rest = sum_capped(rest, size);
-        w->set_elements.emplace(n, rest);
+        if (n == from || (it - chain.rbegin() + 1) % 16 == 0) w->set_elements.emplace(n, rest);
     }
     return rest;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 char* odb_strdup(odb_arena* mem, const char* s)
 {
@@ -74,11 +75,6 @@ std::uint32_t text_hash(std::string_view text)
     return static_cast<std::uint32_t>(h);
 }
 
-std::uint32_t len32(std::string_view text)
-{
-    return text.size() < 0xffffffffu ? static_cast<std::uint32_t>(text.size()) : 0xffffffffu;
-}
-
 // The bucket sum of Part one's hash over a text of known length.
 odb_long byte_sum(std::string_view text)
 {
@@ -90,27 +86,37 @@ odb_long byte_sum(std::string_view text)
 
 }  // namespace
 
+stringtable::slot stringtable::make_slot(const char* copy, std::uint32_t hash)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(copy);
+    if (address > slot::ADDRESS)
+        throw std::bad_alloc();  // beyond what a slot holds (no such address space here)
+    return {(std::uint64_t{hash >> 16} << 48) | address};
+}
+
 // The slot that holds text, or the empty slot where it would go.
 std::size_t stringtable::probe(std::string_view text, std::uint32_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t len = len32(text);
+    const std::size_t n = text.size();
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const slot& at = slots_[i];
-        // An empty text has no bytes to compare (and may have no data).
-        if (!at.str || (at.hash == hash && at.len == len &&
-                        (text.empty() || std::memcmp(at.str, text.data(), text.size()) == 0) &&
-                        (len != 0xffffffffu || at.str[text.size()] == '\0')))
+        const slot at = slots_[i];
+        if (!at.bits)
+            return i;
+        // The copy ends at its NUL; text holds none. An empty text has no
+        // bytes to compare (and may have no data).
+        const char* copy = at.str();
+        if (at.tagged(hash) && (n == 0 || std::strncmp(copy, text.data(), n) == 0) && copy[n] == '\0')
             return i;
     }
 }
 
 // Fills the empty slot `at` with a new copy, growing the array to keep it at
-// most half full.
-void stringtable::remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at)
+// most three quarters full (the slots of a probe mostly share a cache line).
+void stringtable::remember(const char* copy, std::uint32_t hash, std::size_t at)
 {
-    slots_[at] = {hash, len32(text), copy};
-    if (++used_ * 2 > slots_.size())
+    slots_[at] = make_slot(copy, hash);
+    if (++used_ * 4 > slots_.size() * 3)
         rebuild(slots_.size() * 2);
 }
 
@@ -120,10 +126,10 @@ void stringtable::rebuild(std::size_t n)
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const slot& e : old) {
-        if (!e.str)
+        if (!e.bits)
             continue;
-        std::size_t i = e.hash & mask;
-        while (slots_[i].str)
+        std::size_t i = text_hash(e.str()) & mask;
+        while (slots_[i].bits)
             i = (i + 1) & mask;
         slots_[i] = e;
     }
@@ -134,7 +140,7 @@ const char* stringtable::get(const char* s) const
     if (size_ <= 0 || !s || slots_.empty())
         return nullptr;
     const std::string_view text(s);
-    return slots_[probe(text, text_hash(text))].str;
+    return slots_[probe(text, text_hash(text))].str();
 }
 
 const char* stringtable::put(const char* s)
@@ -152,17 +158,17 @@ const char* stringtable::put(const char* s)
     const std::string_view text(copy);
     const std::uint32_t hash = text_hash(text);
     const std::size_t at = probe(text, hash);
-    if (!slots_[at].str)
-        remember(copy, text, hash, at);
-    else if (slots_[at].str != head->getstring())
-        slots_[at].str = copy;
+    if (!slots_[at].bits)
+        remember(copy, hash, at);
+    else if (slots_[at].str() != head->getstring())
+        slots_[at] = make_slot(copy, hash);
     return copy;
 }
 
 void stringtable::reserve(std::size_t n)
 {
     std::size_t want = 64;
-    while (want < 2 * n)
+    while (want * 3 < 4 * n)
         want *= 2;
     if (size_ > 0 && want > slots_.size())
         rebuild(want);
@@ -175,7 +181,7 @@ const char* stringtable::add(std::string_view text, std::uint32_t hash, std::siz
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
     buckets_[odb_bucket(byte_sum(text), size_)].adopt(copy, mem_);
-    remember(copy, text, hash, at);
+    remember(copy, hash, at);
     return copy;
 }
 
@@ -211,7 +217,7 @@ const char* stringtable::intern(std::string_view text, std::uint32_t hash)
     if (slots_.empty())
         slots_.resize(64);
     const std::size_t at = probe(text, hash);
-    if (slots_[at].str)
-        return slots_[at].str;
+    if (slots_[at].bits)
+        return slots_[at].str();
     return add(text, hash, at);
 }

@@ -46,14 +46,18 @@ private:
     linked_stringlist* buckets_ = nullptr;
     odb_arena* mem_ = nullptr;
     // Lookup by content (open addressing, linear probing over a power-of-two
-    // array); the chains keep the order.
+    // array); the chains keep the order. A slot is one word: the copy's
+    // address in the low 48 bits, the high 16 bits of its text's hash above,
+    // so that most texts that differ are told apart without reading them.
     struct slot {
-        std::uint32_t hash = 0;
-        std::uint32_t len = 0;  // texts of 4 GiB and more keep 0xffffffff
-        const char* str = nullptr;
+        std::uint64_t bits = 0;
+        static constexpr std::uint64_t ADDRESS = (std::uint64_t{1} << 48) - 1;
+        const char* str() const { return reinterpret_cast<const char*>(bits & ADDRESS); }
+        bool tagged(std::uint32_t hash) const { return (bits >> 48) == (hash >> 16); }
     };
+    static slot make_slot(const char* copy, std::uint32_t hash);
     std::size_t probe(std::string_view text, std::uint32_t hash) const;
-    void remember(const char* copy, std::string_view text, std::uint32_t hash, std::size_t at);
+    void remember(const char* copy, std::uint32_t hash, std::size_t at);
     const char* add(std::string_view text, std::uint32_t hash, std::size_t at);
     void rebuild(std::size_t slots);
     std::vector<slot, big_array_allocator<slot>> slots_;

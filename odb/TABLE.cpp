@@ -103,10 +103,19 @@ int table::hashfn(collection* s) const
 
 void table::note(linked_list* node)
 {
-    if (duplicates_)
+    if (!mapped_ || duplicates_)
         return;
     if (!where_.emplace(node->elem()->oid(), node).second)
         duplicates_ = true;
+}
+
+void table::map_all()
+{
+    mapped_ = true;
+    for (int i = 0; i < size_ && !duplicates_; ++i)
+        for (linked_list* n = &buckets_[i]; n; n = n->next_)
+            if (n->elem_)
+                note(n);
 }
 
 object* table::put(object* o)
@@ -154,6 +163,8 @@ int table::remove(object* o)
         return 0;
     const odb_long id = o->oid();
     linked_list* match = nullptr;
+    if (!mapped_)
+        map_all();
     if (!duplicates_) {
         if (!where_.take(id, match))
             return 0;
@@ -185,6 +196,7 @@ int table::drop_index()
         buckets_[i].next_ = nullptr;
     }
     where_.clear();
+    mapped_ = false;
     duplicates_ = false;
     return size_ - 1;
 }

@@ -54,6 +54,7 @@ public:
 
 private:
     void note(linked_list* node);
+    void map_all();
 
     int size_ = 0;
     linked_list* buckets_ = nullptr;
@@ -68,8 +69,11 @@ private:
             return static_cast<std::size_t>(u ^ (u >> 16));
         }
     };
-    // Where each identifier's node is, so that a removal needs no full scan.
-    // Once an identifier is held twice the table falls back to the full scan.
+    // Where each identifier's node is, so that a removal needs no full scan;
+    // made at the first removal (a table that only receives objects, as in a
+    // load or a save, never pays for it). Once an identifier is held twice
+    // the table falls back to the full scan.
     flat_map<odb_long, linked_list*, id_hash> where_;
+    bool mapped_ = false;
     bool duplicates_ = false;
 };

@@ -6,6 +6,7 @@
 #include <locale>
 
 #include "FileHelpers.hpp"
+#include "odb/DBREADER.hpp"
 
 TEST(FileFormat, MacroFileIsWrittenByteForByte)
 {
@@ -179,4 +180,27 @@ TEST(FileFormat, SiblingTypesNewestFirstAndReversedByALoad)
     ASSERT_EQ(back.save_database(dir.path("again.odb").c_str()), 1);
     text = read_text(dir.path("again.odb"));
     EXPECT_EQ(order(text), (Sections{"A B B1 C ", "A B B1 C ", "A B B1 C "}));
+}
+
+// Tokens end at the first whitespace byte wherever it stands in the eight
+// bytes read at once; control bytes and bytes above 0x7f belong to tokens.
+TEST(FileFormat, TokensEndAtTheFirstWhitespaceByte)
+{
+    const char controls[] = "ab\x01" "cdefghij\x1f" "klmnop\x7f\x80\xff" "q\tr";
+    const char nuls[] = "\0\0\0\0\0\0\0\0\0 ";
+    const std::string texts[] = {
+        "Instance 21880 /Instance\n",
+        std::string(controls, sizeof controls - 1),
+        std::string(nuls, sizeof nuls - 1),
+        "abcdefghijklmnopqrstuvwxyz",
+        "\r\n\v\f \t",
+    };
+    for (const std::string& text : texts)
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            const char* b = text.data() + from;
+            const char* e = text.data() + text.size();
+            const char* want = b;
+            while (want < e && !dbfile::ws_byte(*want)) ++want;
+            EXPECT_EQ(dbfile::find_ws(b, e) - b, want - b) << "from " << from << " of " << text.size();
+        }
 }
