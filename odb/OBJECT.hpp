@@ -63,10 +63,12 @@ public:
     void displayoid(outputbuffer& b);
 
 protected:
+    // The two identifiers side by side: 32 bytes, not 40, for each of the
+    // million objects of a large library.
     odb_long oid_ = 0;
+    odb_long loadedoid_ = -1;
     property_value* properties_ = nullptr;
     type* type_ = nullptr;
-    odb_long loadedoid_ = -1;
     bool discarded_ = false;
 };
 

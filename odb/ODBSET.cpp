@@ -4,12 +4,11 @@
 #include <utility>
 #include <vector>
 
-collection::collection(int kind, odb_arena* mem) : kind_(kind), mem_(mem) {}
+collection::collection(int kind, odb_arena* mem) : mem_(mem), kind_(kind) {}
 
 collection* collection::add_node()
 {
     collection* n = odb_make<collection>(mem_, kind_, mem_);
-    n->empty_ = -1;
     n->level_ = level_;
     n->next_ = next_;
     next_ = n;
@@ -20,9 +19,7 @@ int collection::insert(odb_long v)
 {
     if (kind_ != ODB_LONG)
         return -1;
-    collection* n = empty_ == 1 ? this : add_node();
-    n->intval_ = v;
-    n->empty_ = -1;
+    (empty_ ? this : add_node())->hold(ODB_LONG, std::bit_cast<std::uint32_t>(v));
     return 1;
 }
 
@@ -30,9 +27,7 @@ int collection::insert(float v)
 {
     if (kind_ != ODB_FLOAT)
         return -1;
-    collection* n = empty_ == 1 ? this : add_node();
-    n->realval_ = v;
-    n->empty_ = -1;
+    (empty_ ? this : add_node())->hold(ODB_FLOAT, std::bit_cast<std::uint32_t>(v));
     return 1;
 }
 
@@ -40,9 +35,7 @@ int collection::insert(const char* v)
 {
     if (kind_ != ODB_STRING)
         return -1;
-    collection* n = empty_ == 1 ? this : add_node();
-    n->charstringval_ = v;
-    n->empty_ = -1;
+    (empty_ ? this : add_node())->hold(ODB_STRING, bits_of(v));
     return 1;
 }
 
@@ -50,9 +43,7 @@ int collection::insert(object* v)
 {
     if (kind_ != ODB_OBJECT)
         return -1;
-    collection* n = empty_ == 1 ? this : add_node();
-    n->obj_ = v;
-    n->empty_ = -1;
+    (empty_ ? this : add_node())->hold(ODB_OBJECT, bits_of(v));
     return 1;
 }
 
@@ -68,9 +59,7 @@ int collection::insert(collection* v)
     // saving walk nested sets level by level.
     if (v && !lift(v, level_ + 1))
         return -1;
-    collection* n = empty_ == 1 ? this : add_node();
-    n->setval_ = v;
-    n->empty_ = -1;
+    (empty_ ? this : add_node())->hold(ODB_SET, bits_of(v));
     return 1;
 }
 
@@ -88,8 +77,8 @@ bool collection::reaches(const collection* s) const
         for (const collection* n = set; n; n = n->next_) {
             if (n == s)
                 return true;
-            if (n->kind_ == ODB_SET && n->empty_ != 1 && n->setval_ && seen.insert(n->setval_).second)
-                todo.push_back(n->setval_);
+            if (n->kind_ == ODB_SET && !n->empty_ && n->getsetval() && seen.insert(n->getsetval()).second)
+                todo.push_back(n->getsetval());
         }
     }
     return false;
@@ -108,13 +97,13 @@ bool collection::lift(collection* s, int level)
         for (collection* n = set; n && n->level_ < at; n = n->next_) {
             if (at > MAX_LEVEL) {
                 for (auto u = undo.rbegin(); u != undo.rend(); ++u)
-                    u->first->level_ = u->second;
+                    u->first->level_ = static_cast<std::uint8_t>(u->second);
                 return false;
             }
             undo.emplace_back(n, n->level_);
-            n->level_ = at;
-            if (n->kind_ == ODB_SET && n->empty_ != 1 && n->setval_)
-                todo.emplace_back(n->setval_, at + 1);
+            n->level_ = static_cast<std::uint8_t>(at);
+            if (n->kind_ == ODB_SET && !n->empty_ && n->getsetval())
+                todo.emplace_back(n->getsetval(), at + 1);
         }
     }
     return true;
@@ -136,8 +125,8 @@ int collection::member(odb_long v) const
 {
     if (kind_ != ODB_LONG)
         return -1;
-    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
-        if (n->intval_ == v)
+    for (const collection* n = this; n && !n->empty_; n = n->next_)
+        if (n->getintval() == v)
             return 1;
     return -1;
 }
@@ -146,8 +135,8 @@ int collection::member(float v) const
 {
     if (kind_ != ODB_FLOAT)
         return -1;
-    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
-        if (n->realval_ == v)
+    for (const collection* n = this; n && !n->empty_; n = n->next_)
+        if (n->getrealval() == v)
             return 1;
     return -1;
 }
@@ -156,8 +145,8 @@ int collection::member(const char* v) const
 {
     if (kind_ != ODB_STRING)
         return -1;
-    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
-        if (n->charstringval_ == v)
+    for (const collection* n = this; n && !n->empty_; n = n->next_)
+        if (n->getcharstringval() == v)
             return 1;
     return -1;
 }
@@ -166,8 +155,8 @@ int collection::member(object* v) const
 {
     if (kind_ != ODB_OBJECT)
         return -1;
-    for (const collection* n = this; n && n->empty_ != 1; n = n->next_)
-        if (n->obj_ == v)
+    for (const collection* n = this; n && !n->empty_; n = n->next_)
+        if (n->getobj() == v)
             return 1;
     return -1;
 }
@@ -176,22 +165,22 @@ int collection::equal(collection* s) const
 {
     if (!s)
         return -1;
-    if (empty_ == 1)
-        return s->empty_ == 1 ? 1 : -1;
+    if (empty_)
+        return s->empty_ ? 1 : -1;
     if (s->kind_ != kind_)
         return -1;
-    for (const collection* n = this; n && n->empty_ != 1; n = n->next_) {
+    for (const collection* n = this; n && !n->empty_; n = n->next_) {
         int m = -1;
         switch (kind_) {
-        case ODB_LONG: m = s->member(n->intval_); break;
-        case ODB_FLOAT: m = s->member(n->realval_); break;
-        case ODB_STRING: m = s->member(n->charstringval_); break;
-        case ODB_OBJECT: m = s->member(n->obj_); break;
+        case ODB_LONG: m = s->member(n->getintval()); break;
+        case ODB_FLOAT: m = s->member(n->getrealval()); break;
+        case ODB_STRING: m = s->member(n->getcharstringval()); break;
+        case ODB_OBJECT: m = s->member(n->getobj()); break;
         case ODB_SET:
             // A nested set is a member when the other set holds that very set.
             m = -1;
-            for (const collection* o = s; o && o->empty_ != 1; o = o->next_)
-                if (o->setval_ == n->setval_) {
+            for (const collection* o = s; o && !o->empty_; o = o->next_)
+                if (o->getsetval() == n->getsetval()) {
                     m = 1;
                     break;
                 }
@@ -211,25 +200,17 @@ int collection::equal(collection* s) const
 template <class Same>
 int collection::delete_first(Same same)
 {
-    for (collection* n = this; n && n->empty_ != 1; n = n->next_) {
+    for (collection* n = this; n && !n->empty_; n = n->next_) {
         if (!same(n))
             continue;
         if (collection* nx = n->next_) {
-            n->obj_ = nx->obj_;
-            n->charstringval_ = nx->charstringval_;
-            n->setval_ = nx->setval_;
-            n->intval_ = nx->intval_;
-            n->realval_ = nx->realval_;
+            n->slot_ = nx->slot_;
+            n->value_ = nx->value_;
             n->next_ = nx->next_;
-            if (nx->empty_ == 1)
-                n->empty_ = 1;
+            n->empty_ = nx->empty_;
         } else {
-            n->obj_ = nullptr;
-            n->charstringval_ = nullptr;
-            n->setval_ = nullptr;
-            n->intval_ = 0;
-            n->realval_ = 0.0f;
-            n->empty_ = 1;
+            n->value_ = 0;
+            n->empty_ = true;
         }
         return 1;
     }
@@ -240,38 +221,39 @@ int collection::delete_element(object* v)
 {
     if (kind_ != ODB_OBJECT)
         return -1;
-    return delete_first([v](const collection* n) { return n->obj_ == v; });
+    return delete_first([v](const collection* n) { return n->getobj() == v; });
 }
 
 int collection::delete_element(odb_long v)
 {
     if (kind_ != ODB_LONG)
         return -1;
-    return delete_first([v](const collection* n) { return n->intval_ == v; });
+    return delete_first([v](const collection* n) { return n->getintval() == v; });
 }
 
 int collection::delete_element(float v)
 {
     if (kind_ != ODB_FLOAT)
         return -1;
-    return delete_first([v](const collection* n) { return n->realval_ == v; });
+    return delete_first([v](const collection* n) { return n->getrealval() == v; });
 }
 
 int collection::delete_element(const char* v)
 {
     if (kind_ != ODB_STRING)
         return -1;
-    return delete_first([v](const collection* n) { return n->charstringval_ == v; });
+    return delete_first([v](const collection* n) { return n->getcharstringval() == v; });
 }
 
 collection* collection::null_reference_to(object* o)
 {
     collection* n = this;
     for (;;) {
-        if (n->empty_ == 1)
+        if (n->empty_)
             break;
-        if (n->kind_ == ODB_OBJECT && n->obj_ == o) {
-            n->obj_ = nullptr;
+        if (n->kind_ == ODB_OBJECT && n->getobj() == o) {
+            if (n->slot_ == ODB_OBJECT)
+                n->value_ = 0;
             return n;
         }
         if (!n->next_)

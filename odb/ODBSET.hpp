@@ -3,6 +3,9 @@
 // goes directly behind the first node.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "odb/ODBDEFS.hpp"
 
 class collection {
@@ -17,7 +20,7 @@ public:
     collection& operator=(const collection&) = delete;
 
     // 1 when this node holds no element, -1 when it holds one.
-    int is_empty() const { return empty_; }
+    int is_empty() const { return empty_ ? 1 : -1; }
 
     // 1, or -1 when the set's element kind is not the value's (0, 1, 3, 4, 5).
     // A string is stored as the pointer given. A set that would come to
@@ -53,11 +56,16 @@ public:
     collection* delete_set();
 
     int gettype() const { return kind_; }
-    odb_long getintval() const { return intval_; }
-    float getrealval() const { return realval_; }
-    const char* getcharstringval() const { return charstringval_; }
-    object* getobj() const { return obj_; }
-    collection* getsetval() const { return setval_; }
+    // Each getter answers for its own element kind and reads as unset (0,
+    // null) otherwise. The value a node holds is normally of the set's kind;
+    // a chain that links nodes of other kinds (set_next_to) may leave one of
+    // another kind in it when an element is deleted, and the getters read
+    // that by the value's kind, not the node's.
+    odb_long getintval() const { return slot_ == ODB_LONG ? std::bit_cast<odb_long>(static_cast<std::uint32_t>(value_)) : 0; }
+    float getrealval() const { return slot_ == ODB_FLOAT ? std::bit_cast<float>(static_cast<std::uint32_t>(value_)) : 0.0f; }
+    const char* getcharstringval() const { return slot_ == ODB_STRING ? pointer<const char>() : nullptr; }
+    object* getobj() const { return slot_ == ODB_OBJECT ? pointer<object>() : nullptr; }
+    collection* getsetval() const { return slot_ == ODB_SET ? pointer<collection>() : nullptr; }
     collection* getnext() const { return next_; }
 
     // True when s is a node of this set or of a set nested in it, at any depth.
@@ -74,7 +82,7 @@ public:
     void displayelements(outputbuffer& b);
 
 private:
-    collection* add_node();  // a new node of this kind linked behind this one
+    collection* add_node();  // a new node of this kind behind this one, to hold() a value
     // Puts the set from node s on at least the given level, and what it
     // holds one level deeper; false, and nothing changed, when that would
     // pass MAX_LEVEL.
@@ -82,14 +90,33 @@ private:
     template <class Same>
     int delete_first(Same same);
 
-    int kind_ = 0;
-    object* obj_ = nullptr;
-    const char* charstringval_ = nullptr;
-    collection* setval_ = nullptr;
-    odb_long intval_ = 0;
-    float realval_ = 0.0f;
+    template <class T>
+    T* pointer() const
+    {
+        return reinterpret_cast<T*>(static_cast<std::uintptr_t>(value_));
+    }
+    // Stores a value of element kind `kind` (ODB_LONG to ODB_SET): the
+    // node's one value from now on.
+    void hold(int kind, std::uint64_t bits)
+    {
+        slot_ = static_cast<std::uint8_t>(kind);
+        value_ = bits;
+        empty_ = false;
+    }
+    static std::uint64_t bits_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+    // One node in 32 bytes: the sets of 100,000 macros hold a million nodes.
+    // The value is a long or a float in the low 32 bits, or a pointer; slot_
+    // says which (all bits 0 read as unset for every kind).
+    std::uint64_t value_ = 0;
     collection* next_ = nullptr;
-    int empty_ = 1;
-    int level_ = 1;
     odb_arena* mem_ = nullptr;
+    int kind_ = 0;
+    std::uint8_t slot_ = ODB_LONG;
+    std::uint8_t level_ = 1;  // 1 to MAX_LEVEL
+    bool empty_ = true;
 };
+
+static_assert(collection::MAX_LEVEL <= 255, "a level is kept in a byte");
+// A large library holds millions of nodes: a field more must not go unnoticed.
+static_assert(sizeof(collection) <= 32);

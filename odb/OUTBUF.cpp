@@ -155,15 +155,15 @@ void object::displayoid(outputbuffer& b)
 
 void property_value::display(outputbuffer& b)
 {
-    for (property_value* c = this; c; c = c->next_) {
-        const char* name = c->name_ ? c->name_ : "";
+    for (property_value* c = this; c; c = c->nextproperty()) {
+        const char* name = c->getname() ? c->getname() : "";
         if (std::strcmp(name, "OID") == 0)
             continue;
         piece(b, 21, "<%s:", name);
         char* at = b.write_request(10);
         if (!at)
             continue;
-        switch (c->kind_) {
+        switch (c->gettype()) {
         case ODB_LONG:
             put_at(b, at, "%i>", c->getintval());
             break;
@@ -184,7 +184,7 @@ void property_value::display(outputbuffer& b)
             piece(b, 1, ">");
             break;
         default:
-            if (odb_is_setkind(c->kind_)) {
+            if (odb_is_setkind(c->gettype())) {
                 if (c->getsetval())
                     c->getsetval()->display(b);
                 else
@@ -199,7 +199,7 @@ void property_value::display(outputbuffer& b)
 void collection::display(outputbuffer& b)
 {
     piece(b, 1, "{");
-    if (empty_ != 1)
+    if (is_empty() != 1)
         displayelements(b);
     piece(b, 1, "}");
 }
@@ -208,30 +208,30 @@ void collection::display(outputbuffer& b)
 // more paths than the buffer has room: the walk ends once the buffer is full.
 void collection::displayelements(outputbuffer& b)
 {
-    for (collection* n = this; n && n->empty_ != 1 && !b.full(); n = n->next_) {
+    for (collection* n = this; n && n->is_empty() != 1 && !b.full(); n = n->getnext()) {
         switch (kind_) {
         case ODB_LONG:
-            piece(b, 10, "%i", n->intval_);
+            piece(b, 10, "%i", n->getintval());
             break;
         case ODB_FLOAT:
-            piece(b, 10, "%f", static_cast<double>(n->realval_));
+            piece(b, 10, "%f", static_cast<double>(n->getrealval()));
             break;
         case ODB_STRING: {
-            const char* s = n->charstringval_ ? n->charstringval_ : "";
+            const char* s = n->getcharstringval() ? n->getcharstringval() : "";
             piece(b, length(s), "\"%s\"", s);
             break;
         }
         case ODB_OBJECT:
-            if (n->obj_)
-                n->obj_->displayoid(b);
+            if (n->getobj())
+                n->getobj()->displayoid(b);
             break;
         case ODB_SET:
-            display_set(n->setval_, b);
+            display_set(n->getsetval(), b);
             break;
         default:
             break;
         }
-        if (n->next_ && n->next_->empty_ != 1)
+        if (n->getnext() && n->getnext()->is_empty() != 1)
             piece(b, 1, ",");
     }
 }

@@ -1,32 +1,44 @@
-// Property cells: one typed value slot per kind and an interned name.
+// Property cells: a typed value and an interned name.
 #include "odb/PROPVAL.hpp"
 
 #include "odb/DATABASE.hpp"
 
 property_value::property_value(int kind, const char* name, database* db)
-    : kind_(kind), name_(db ? db->getstring(name) : name)
+    : name_(db ? db->getstring(name) : name)
 {
+    set_kind(kind);
+}
+
+void property_value::set_kind(int kind)
+{
+    next_ &= ~TAG_MASK;
+    if (kind >= FIRST_POINTER_KIND && kind <= LAST_POINTER_KIND) {
+        next_ |= static_cast<std::uintptr_t>(kind - FIRST_POINTER_KIND + 1);
+        value_ = 0;
+    } else {
+        value_ = std::uint64_t{std::bit_cast<std::uint32_t>(kind)} << 32;
+    }
 }
 
 int property_value::setintval(odb_long v)
 {
-    if (kind_ != ODB_LONG)
+    if (gettype() != ODB_LONG)
         return 0;
-    value_ = std::bit_cast<std::uint32_t>(v);
+    set_low(std::bit_cast<std::uint32_t>(v));
     return 1;
 }
 
 int property_value::setrealval(float v)
 {
-    if (kind_ != ODB_FLOAT)
+    if (gettype() != ODB_FLOAT)
         return 0;
-    value_ = std::bit_cast<std::uint32_t>(v);
+    set_low(std::bit_cast<std::uint32_t>(v));
     return 1;
 }
 
 int property_value::setcharstringval(const char* s, database* db)
 {
-    if (kind_ != ODB_STRING)
+    if (gettype() != ODB_STRING)
         return 0;
     set_pointer(db ? db->getstring(s) : s);
     return 1;
@@ -34,7 +46,7 @@ int property_value::setcharstringval(const char* s, database* db)
 
 int property_value::setelem(object* o)
 {
-    if (kind_ != ODB_OBJECT)
+    if (gettype() != ODB_OBJECT)
         return 0;
     set_pointer(o);
     return 1;
@@ -42,7 +54,7 @@ int property_value::setelem(object* o)
 
 int property_value::setsetval(collection* s)
 {
-    if (kind_ < ODB_SET || kind_ > 8)
+    if (!odb_is_setkind(gettype()))
         return 0;
     set_pointer(s);
     return 1;
@@ -50,15 +62,15 @@ int property_value::setsetval(collection* s)
 
 int property_value::setnextto(property_value* n)
 {
-    if (next_)
+    if (nextproperty())
         return 0;
-    next_ = n;
+    link(n);
     return 1;
 }
 
 int property_value::changenextto(property_value* n)
 {
-    next_ = n;
+    link(n);
     return 1;
 }
 
@@ -67,12 +79,12 @@ property_value* property_value::copy_prop(database* db)
     // The names are interned already; the copies share them.
     property_value* head = nullptr;
     property_value* last = nullptr;
-    for (const property_value* p = this; p; p = p->next_) {
+    for (const property_value* p = this; p; p = p->nextproperty()) {
         property_value* c = db->make<property_value>();
-        c->kind_ = p->kind_;
+        c->set_kind(p->gettype());
         c->name_ = p->name_;
         if (last)
-            last->next_ = c;
+            last->link(c);
         else
             head = c;
         last = c;

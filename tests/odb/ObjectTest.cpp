@@ -1,6 +1,7 @@
 // Objects and their property cells at the level below the facade.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,40 @@ TEST_F(ObjectCells, CellSettersStoreOnlyIntoTheirOwnKind)
         EXPECT_EQ(cell.getcharstringval(), r.s ? db.getstring("s") : nullptr);
         EXPECT_EQ(cell.getelem(), r.e ? o : nullptr);
         EXPECT_EQ(cell.getsetval(), r.c ? set : nullptr);
+    }
+}
+
+// Whatever the kind (a file may name any number), a cell keeps it beside
+// its value and its next cell, through every change of either.
+TEST_F(ObjectCells, KindValueAndNextAreKeptApart)
+{
+    property_value next(ODB_STRING, "N", &db);
+    collection* set = db.create_collection(ODB_LONG);
+    for (int kind : {int{ODB_LONG}, int{ODB_FLOAT}, int{ODB_NOVALUE}, int{ODB_STRING}, int{ODB_OBJECT}, 5, 8, 9, -1, 1 << 30, INT_MIN, INT_MAX}) {
+        property_value cell(kind, "X", &db);
+        EXPECT_EQ(cell.changenextto(&next), 1);
+        cell.setintval(-1);
+        cell.setrealval(-0.5f);
+        cell.setcharstringval("s", &db);
+        cell.setelem(o);
+        cell.setsetval(set);
+        EXPECT_EQ(cell.gettype(), kind);
+        EXPECT_EQ(cell.nextproperty(), &next) << kind;
+        EXPECT_EQ(cell.getintval(), kind == ODB_LONG ? -1 : 0);
+        EXPECT_EQ(cell.getrealval(), kind == ODB_FLOAT ? -0.5f : 0.0f);
+        EXPECT_EQ(cell.getsetval(), odb_is_setkind(kind) ? set : nullptr);
+        EXPECT_EQ(cell.setnextto(nullptr), 0);
+        EXPECT_EQ(cell.changenextto(nullptr), 1);
+        EXPECT_EQ(cell.gettype(), kind);
+        EXPECT_EQ(cell.getelem(), kind == ODB_OBJECT ? o : nullptr);
+        EXPECT_EQ(cell.getcharstringval(), kind == ODB_STRING ? db.getstring("s") : nullptr);
+        cell.changenextto(&next);
+        property_value* copy = cell.copy_prop(&db);
+        EXPECT_EQ(copy->gettype(), kind);
+        EXPECT_EQ(copy->getintval(), 0);
+        EXPECT_EQ(copy->getrealval(), 0.0f);
+        EXPECT_EQ(copy->nextproperty()->gettype(), ODB_STRING);
+        EXPECT_EQ(copy->nextproperty()->getname(), next.getname());
     }
 }
 

@@ -197,6 +197,69 @@ TEST_F(Set, AfterRemovalsTheSetStillComparesAndRefills)
     EXPECT_EQ(floats.member(1.5f), 1);
 }
 
+// A node answers each getter for its own element kind only; empty nodes,
+// fresh or emptied by a delete, answer unset for all.
+TEST_F(Set, EachGetterAnswersOnlyForItsOwnKind)
+{
+    object o;
+    collection inner(ODB_LONG, &mem);
+    const char* text = "t";
+    struct Seen {
+        odb_long l;
+        float f;
+        const char* s;
+        object* obj;
+        collection* set;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [](const collection* n) {
+        return Seen{n->getintval(), n->getrealval(), n->getcharstringval(), n->getobj(), n->getsetval()};
+    };
+    const Seen none{0, 0.0f, nullptr, nullptr, nullptr};
+    struct Case {
+        int kind;
+        void (*put)(collection*, const void*);
+        const void* arg;
+        Seen held;
+    } cases[] = {
+        {ODB_LONG, [](collection* c, const void*) { c->insert(odb_long{-7}); }, nullptr, {-7, 0.0f, nullptr, nullptr, nullptr}},
+        {ODB_FLOAT, [](collection* c, const void*) { c->insert(-2.5f); }, nullptr, {0, -2.5f, nullptr, nullptr, nullptr}},
+        {ODB_STRING, [](collection* c, const void* a) { c->insert(static_cast<const char*>(a)); }, text, {0, 0.0f, text, nullptr, nullptr}},
+        {ODB_OBJECT, [](collection* c, const void* a) { c->insert(static_cast<object*>(const_cast<void*>(a))); }, &o, {0, 0.0f, nullptr, &o, nullptr}},
+        {ODB_SET, [](collection* c, const void* a) { c->insert(static_cast<collection*>(const_cast<void*>(a))); }, &inner, {0, 0.0f, nullptr, nullptr, &inner}},
+    };
+    for (const Case& c : cases) {
+        collection* s = odb_make<collection>(&mem, c.kind, &mem);
+        EXPECT_EQ(seen(s), none) << c.kind;
+        c.put(s, c.arg);
+        c.put(s, c.arg);  // the second one in a node of its own
+        for (const collection* n : {s, s->getnext()}) {
+            EXPECT_EQ(n->gettype(), c.kind);
+            EXPECT_EQ(n->is_empty(), -1);
+            EXPECT_EQ(seen(n), c.held) << c.kind;
+        }
+        s->getnext()->set_next_to(odb_make<collection>(&mem, c.kind, &mem));
+        EXPECT_EQ(seen(s->getnext()->getnext()), none) << c.kind;
+    }
+
+    // A chain linked on from a set of another kind: a delete moves the next
+    // element into the node it empties, and the node answers for that
+    // element's kind while it stays a node of its own set's kind.
+    collection* ls = longs({4});
+    collection* os = odb_make<collection>(&mem, ODB_OBJECT, &mem);
+    os->insert(&o);
+    ASSERT_EQ(ls->set_next_to(os), 1);
+    EXPECT_EQ(ls->delete_element(odb_long{4}), 1);
+    EXPECT_EQ(ls->gettype(), ODB_LONG);
+    EXPECT_EQ(seen(ls), (Seen{0, 0.0f, nullptr, &o, nullptr}));
+    EXPECT_EQ(ls->member(odb_long{0}), 1);
+    EXPECT_EQ(ls->null_reference_to(&o), ls);  // only an object set's nodes are searched
+    EXPECT_EQ(ls->getobj(), &o);
+    EXPECT_EQ(ls->delete_element(odb_long{0}), 1);
+    EXPECT_EQ(ls->is_empty(), 1);
+    EXPECT_EQ(seen(ls), none);
+}
+
 TEST_F(Set, NullReferenceClearsOnlyTheFirstElement)
 {
     object o, other;
