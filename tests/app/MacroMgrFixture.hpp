@@ -197,6 +197,24 @@ public:
 
 class MacroMgrTest : public testing::Test, public Session {};
 
+// Saves `library` as the macro file at `path` through a window of its own;
+// false when the save was reported as failed.
+inline bool saveLibrary(const std::string& path, const std::vector<MacroTexts>& library) {
+  Session s;
+  for (const MacroTexts& m : library) s.appendMacro(m);
+  s.macros.selected = library.empty() ? 0 : 1;
+  s.mgr.setDbFile(path.c_str());
+  Session::asConnection([&] { s.mgr.save_ODB(); });  // an empty list leaves nothing to select
+  return s.report.failures.empty();
+}
+
+// `count` macros "M0", "M1", ... of `events` events each (Session::sample).
+inline std::vector<MacroTexts> sampleLibrary(int count, int events) {
+  std::vector<MacroTexts> library;
+  for (int i = 0; i < count; ++i) library.push_back(Session::sample("M" + std::to_string(i), events));
+  return library;
+}
+
 // A window state whose loads build their macros and events on `threads`
 // threads, however small the load.
 class ThreadedLoadCore : public tVBMacroMgrCore {

@@ -12,14 +12,7 @@ class StoreMemory : public MacroMgrTest {};
 TEST_F(StoreMemory, ALoadThatRunsOutOfMemoryIsReportedAndTheFileKept) {
   ScratchDir dir;
   const std::string path = dir.file("big.odb");
-  {
-    Session s;
-    for (int i = 0; i < 2000; ++i) s.appendMacro(sample("M" + std::to_string(i), 5));
-    s.macros.selected = 1;
-    s.mgr.setDbFile(path.c_str());
-    s.mgr.save_ODB();
-    ASSERT_TRUE(s.report.failures.empty());
-  }
+  ASSERT_TRUE(saveLibrary(path, sampleLibrary(2000, 5)));
   const std::string content = readFile(path);
 
   mgr.setDbFile(path.c_str());
@@ -47,14 +40,7 @@ TEST_F(StoreMemory, ALoadThatRunsOutOfMemoryIsReportedAndTheFileKept) {
 TEST_F(StoreMemory, RunningOutWhileThreadsBuildTheObjectsIsReportedAndKeepsNothing) {
   ScratchDir dir;
   const std::string path = dir.file("threads.odb");
-  {
-    Session s;
-    for (int i = 0; i < 300; ++i) s.appendMacro(sample("M" + std::to_string(i), 6));
-    s.macros.selected = 1;
-    s.mgr.setDbFile(path.c_str());
-    s.mgr.save_ODB();
-    ASSERT_TRUE(s.report.failures.empty());
-  }
+  ASSERT_TRUE(saveLibrary(path, sampleLibrary(300, 6)));
 
   long madeByThreads = 0;
   {

@@ -27,17 +27,8 @@ TEST(ThreadedLoad, GivesTheMacrosAndEventsOfALoadOnOneThread) {
   const std::string path = dir.file("library.odb");
   const std::vector<MacroTexts> library = mixedLibrary(700);
   std::size_t objects = library.size();
-  {
-    Session s;
-    for (const MacroTexts& m : library) {
-      s.appendMacro(m);
-      objects += m.events.size();
-    }
-    s.macros.selected = 1;
-    s.mgr.setDbFile(path.c_str());
-    s.mgr.save_ODB();
-    ASSERT_TRUE(s.report.failures.empty());
-  }
+  for (const MacroTexts& m : library) objects += m.events.size();
+  ASSERT_TRUE(saveLibrary(path, library));
 
   for (std::size_t threads : {1, 2, 3, 8, 1000}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
@@ -60,13 +51,7 @@ TEST(ThreadedLoad, AnEmptyOrSmallLibraryLoadsOnAnyNumberOfThreads) {
     ScratchDir dir;
     const std::string path = dir.file("small.odb");
     const std::vector<MacroTexts> library = mixedLibrary(macros);
-    {
-      Session s;
-      for (const MacroTexts& m : library) s.appendMacro(m);
-      s.mgr.setDbFile(path.c_str());
-      Session::asConnection([&] { s.mgr.save_ODB(); });  // nothing to select after it
-      ASSERT_TRUE(s.report.failures.empty());
-    }
+    ASSERT_TRUE(saveLibrary(path, library));
     ThreadedLoadCore core(8);
     core.setDbFile(path.c_str());
     Session::asConnection([&] { core.load_ODB(); });
