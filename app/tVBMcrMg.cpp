@@ -9,12 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "app/tVBCmpst.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/SAFEFILE.hpp"
+#include "odb/TYPE.hpp"
 #include "platform/core/IApplication.hpp"
 #include "platform/core/IException.hpp"
 #include "platform/window/IMessageBox.hpp"
@@ -162,12 +167,125 @@ bool hasMacroSchema(database& db) {
   return holdsExactly(kEventType, inEvent) && holdsExactly(kMacroType, inMacro);
 }
 
+// Whether the getters of `event` are those of the model's own classes, so
+// that the texts it holds are what they answer.
+bool answersHeldTexts(const tEvent& event) {
+  const std::type_info& kind = typeid(event);
+  return kind == typeid(tEvent) || kind == typeid(tCompositeEvent);
+}
+
 // A text value of a loaded object; `whole` turns false when the file never
 // set it (an empty text that the file holds is "", not null).
 const char* textOf(database& db, object* stored, const char* property, bool& whole) {
   const char* text = nullptr;
   if (db.getproperty_value(stored, property, &text) != 1 || !text) whole = false;
   return text;
+}
+
+// What a load has read of one macro: its texts and flag, and where its
+// events' texts stand in the load's list of event texts.
+struct MacroRow {
+  const char* name;
+  const char* description;
+  bool onlyInstance;
+  std::size_t firstEvent;
+  std::size_t events;
+};
+struct EventRow {
+  const char *name, *type, *data, *description;
+};
+
+// The objects that a load builds: every one in the order in which the pool
+// takes them (each macro, then its events), and the macros by themselves.
+struct BuiltObjects {
+  std::vector<tEvent*> all;
+  std::vector<tCompositeEvent*> macros;
+};
+
+// Builds the objects of macros [from, to) into their places: macro m at
+// all[macros[m].firstEvent + m], its events right after it.
+void buildRun(const std::vector<MacroRow>& macros, const std::vector<EventRow>& events, std::size_t from,
+              std::size_t to, BuiltObjects& built) {
+  tCompositeEvent::EventList list;
+  for (std::size_t m = from; m < to; ++m) {
+    const MacroRow& row = macros[m];
+    const std::size_t place = row.firstEvent + m;
+    // The texts of the next macro are on their way while this one is built.
+    if (m + 1 < to) {
+      const MacroRow& next = macros[m + 1];
+      __builtin_prefetch(next.name);
+      __builtin_prefetch(next.description);
+      for (std::size_t e = next.firstEvent; e < next.firstEvent + next.events; ++e)
+        for (const char* text : {events[e].name, events[e].type, events[e].data, events[e].description})
+          __builtin_prefetch(text);
+    }
+    auto* macro = new tCompositeEvent(IString(row.name), IString(row.description));
+    built.all[place] = macro;
+    built.macros[m] = macro;
+    if (!row.onlyInstance) macro->onlyInstance = false;
+    if (row.events == 0) continue;
+    list.clear();
+    for (std::size_t e = 0; e < row.events; ++e) {
+      const EventRow& texts = events[row.firstEvent + e];
+      tEvent* event = new tEvent(IString(texts.data), IString(texts.name), IString(texts.type),
+                                 IString(texts.description));
+      built.all[place + 1 + e] = event;
+      list.push_back(event);
+    }
+    macro->setEvents(list);
+  }
+}
+
+// The window's objects of a load, in the order in which the pool takes them:
+// each macro, then its events, the macros in the order of `macros`. A big
+// load is split into runs of whole macros, each built on a thread of its
+// own into its fixed places, so that the result does not depend on the
+// threads' timing; `threads` is how many runs there are at most. Whatever
+// fails is thrown here, on the calling thread, once every run has ended,
+// with everything built freed.
+BuiltObjects buildObjects(const std::vector<MacroRow>& macros, const std::vector<EventRow>& events,
+                          std::size_t threads) {
+  const std::size_t total = macros.size() + events.size();
+  BuiltObjects built{std::vector<tEvent*>(total, nullptr), std::vector<tCompositeEvent*>(macros.size(), nullptr)};
+  const std::size_t runs = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(macros.size(), 1));
+
+  // Runs of about equal numbers of objects; run r is [bounds[r], bounds[r + 1]).
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t m = 0, r = 1; m < macros.size() && r < runs; ++m)
+    if ((macros[m].firstEvent + m) * runs >= total * r) {
+      bounds.push_back(m);
+      ++r;
+    }
+  bounds.push_back(macros.size());
+
+  std::vector<std::exception_ptr> failures(bounds.size() - 1);
+  const auto run = [&](std::size_t r) {
+    try {
+      buildRun(macros, events, bounds[r], bounds[r + 1], built);
+    } catch (...) {
+      failures[r] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  std::vector<std::size_t> here{0};  // the runs of the calling thread
+  workers.reserve(failures.size());
+  here.reserve(failures.size());
+  for (std::size_t r = 1; r < failures.size(); ++r) {
+    try {
+      workers.emplace_back(run, r);
+    } catch (const std::system_error&) {
+      here.push_back(r);  // no thread to be had: built here instead
+    }
+  }
+  for (std::size_t r : here) run(r);
+  for (std::thread& worker : workers) worker.join();
+
+  for (const std::exception_ptr& failure : failures)
+    if (failure) {
+      for (tEvent* object : built.all) delete object;
+      std::rethrow_exception(failure);
+    }
+  return built;
 }
 
 }  // namespace
@@ -269,6 +387,11 @@ tVBMacroMgrCore& tVBMacroMgrCore::setDbFile(const char* path) {
 // ---- memory
 
 void tVBMacroMgrCore::reachExtraRoots(tVBPoolRoots&) const {}
+
+std::size_t tVBMacroMgrCore::loadThreads(std::size_t objects) const {
+  if (objects < kThreadedLoad) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
 
 std::size_t tVBMacroMgrCore::sweepPool() {
   // A load holds the macros it has built but not yet listed.
@@ -391,41 +514,61 @@ int tVBMacroMgrCore::create_ODB() {
 
 void tVBMacroMgrCore::storeMacros(database& db) {
   const StoreNames prop(db);
+  type* const macroType = db.gettypenamed(kMacroType);
+  type* const eventType = db.gettypenamed(kEventType);
   // Room for every text at once: two per macro, four per event.
-  std::size_t texts = 0;
+  std::size_t textCount = 0;
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position)
-    texts += 2 + 4 * macroList_.elementAtPosition(position)->numberOfEvents();
-  db.strings().reserve(texts);
-  std::vector<IString> eventTexts;  // type, name, data, description of each event
+    textCount += 2 + 4 * macroList_.elementAtPosition(position)->numberOfEvents();
+  db.strings().reserve(textCount);
+  // One macro's texts in the order in which they are stored: its name and
+  // description, then type, name, data and description of each event. The
+  // texts of the model's own classes are read where they are held; what
+  // other getters answer is kept in `copies`.
+  std::vector<const IString*> texts;
+  std::deque<IString> copies;
+  const auto keep = [&](IString text) { texts.push_back(&copies.emplace_back(std::move(text))); };
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
-    const IString name = macro.getName(), description = macro.getDescription();
-    eventTexts.clear();
+    texts.clear();
+    copies.clear();
+    const bool plainMacro = typeid(macro) == typeid(tCompositeEvent);
+    if (plainMacro) {
+      const tEvent::HeldTexts held = macro.heldTexts();
+      texts.insert(texts.end(), {&held.name, &held.description});
+    } else {
+      keep(macro.getName());
+      keep(macro.getDescription());
+    }
     macro.firstEvent();
     for (unsigned long i = 0; i < macro.numberOfEvents(); ++i) {
-      eventTexts.push_back(macro.currentEventType());
-      eventTexts.push_back(macro.currentEventName());
-      eventTexts.push_back(macro.currentEventData());
-      eventTexts.push_back(macro.currentEventDescription());
+      const tEvent* event = plainMacro ? macro.currentEvent() : nullptr;
+      if (event && answersHeldTexts(*event)) {
+        const tEvent::HeldTexts held = event->heldTexts();
+        texts.insert(texts.end(), {&held.type, &held.name, &held.data, &held.description});
+      } else {
+        keep(macro.currentEventType());
+        keep(macro.currentEventName());
+        keep(macro.currentEventData());
+        keep(macro.currentEventDescription());
+      }
       macro.nextEvent();
     }
     // The places where the macro's texts are looked up are fetched
     // together, so that their cache misses overlap.
-    db.strings().prepare(name.str());
-    db.strings().prepare(description.str());
-    for (const IString& text : eventTexts) db.strings().prepare(text.str());
+    for (const IString* text : texts) db.strings().prepare(text->str());
 
-    object* stored = db.create_instance(kMacroType);
-    db.setproperty_value(stored, prop.name, name.c_str());
-    db.setproperty_value(stored, prop.description, description.c_str());
+    object* stored = macroType ? macroType->create_instance() : nullptr;
+    db.setproperty_value(stored, prop.name, texts[0]->c_str());
+    db.setproperty_value(stored, prop.description, texts[1]->c_str());
     db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
     collection* events = db.create_collection(ODB_OBJECT);
-    for (std::size_t i = 0; i + 4 <= eventTexts.size(); i += 4) {
-      object* event = db.create_instance(kEventType);
-      db.setproperty_value(event, prop.type, eventTexts[i].c_str());
-      db.setproperty_value(event, prop.name, eventTexts[i + 1].c_str());
-      db.setproperty_value(event, prop.data, eventTexts[i + 2].c_str());
-      db.setproperty_value(event, prop.description, eventTexts[i + 3].c_str());
+    for (std::size_t i = 2; i + 4 <= texts.size(); i += 4) {
+      object* event = eventType ? eventType->create_instance() : nullptr;
+      db.setproperty_value(event, prop.type, texts[i]->c_str());
+      db.setproperty_value(event, prop.name, texts[i + 1]->c_str());
+      db.setproperty_value(event, prop.data, texts[i + 2]->c_str());
+      db.setproperty_value(event, prop.description, texts[i + 3]->c_str());
       db.collection_insert(events, event);
     }
     db.setproperty_value(stored, prop.events, events);
@@ -507,17 +650,17 @@ void tVBMacroMgrCore::readMacros(database& db) {
                        : !hasMacroSchema(db)        ? "its types are not those of a macro file"
                                                     : nullptr;
 
+  // The macros' and events' texts are read first, the window's objects
+  // built from them afterwards, big loads on several threads.
+  std::vector<MacroRow> macros;
+  std::vector<EventRow> eventRows;
   // A load numbers objects anew and hands them out by hash bucket; the
   // identifiers they had in the file give back the order of the save.
-  std::vector<std::pair<odb_long, tCompositeEvent*>> loaded;
+  std::vector<odb_long> savedAs;
   bool whole = true;  // every macro and event has all its values
   type* eventType = db.gettypenamed(kEventType);
   const StoreNames prop(db);
-  struct EventTexts {
-    object* stored;
-    const char *name, *type, *data, *description;
-  };
-  std::vector<EventTexts> eventTexts;
+  std::vector<object*> storedEvents;
   if (query_stream* stream = db.open_stream(kMacroType)) {
     while (object* stored = db.get(stream)) {
       collection* events = nullptr;
@@ -528,40 +671,44 @@ void tVBMacroMgrCore::readMacros(database& db) {
       textOf(db, stored, prop.type, whole);
       textOf(db, stored, prop.data, whole);
       db.getproperty_value(stored, prop.onlyInstance, &onlyInstance);
+      const std::size_t firstEvent = eventRows.size();
 
-      tCompositeEvent* macro = make<tCompositeEvent>(IString(name), IString(description));
-      if (onlyInstance == 0) macro->onlyInstance = false;
       if (eventsRead <= 0 || !events || events->gettype() != ODB_OBJECT) whole = false;
       if (eventsRead > 0 && events) {
         // The macro's events, then their texts, are found first and
-        // fetched together, then copied: their cache misses overlap.
-        eventTexts.clear();
+        // fetched together: their cache misses overlap.
+        storedEvents.clear();
         for (collection* node = events; node; node = node->getnext()) {
           object* storedEvent = node->getobj();
           if (!storedEvent) {
             if (node->is_empty() != 1) whole = false;  // an element that names no event
             break;
           }
-          eventTexts.push_back({storedEvent, nullptr, nullptr, nullptr, nullptr});
+          storedEvents.push_back(storedEvent);
           __builtin_prefetch(storedEvent);
         }
-        for (EventTexts& texts : eventTexts) {
-          if (texts.stored->gettype() != eventType) whole = false;
-          texts.name = textOf(db, texts.stored, prop.name, whole);
-          texts.type = textOf(db, texts.stored, prop.type, whole);
-          texts.data = textOf(db, texts.stored, prop.data, whole);
-          texts.description = textOf(db, texts.stored, prop.description, whole);
-          for (const char* text : {texts.name, texts.type, texts.data, texts.description})
-            __builtin_prefetch(text);
+        for (object* storedEvent : storedEvents) {
+          if (storedEvent->gettype() != eventType) whole = false;
+          EventRow& texts = eventRows.emplace_back();
+          texts.name = textOf(db, storedEvent, prop.name, whole);
+          texts.type = textOf(db, storedEvent, prop.type, whole);
+          texts.data = textOf(db, storedEvent, prop.data, whole);
+          texts.description = textOf(db, storedEvent, prop.description, whole);
         }
-        for (const EventTexts& texts : eventTexts)
-          macro->registerEvent(*make<tEvent>(IString(texts.data), IString(texts.name), IString(texts.type),
-                                             IString(texts.description)));
       }
-      loaded.emplace_back(stored->get_loadedoid(), macro);
+      macros.push_back({name, description, onlyInstance != 0, firstEvent, eventRows.size() - firstEvent});
+      savedAs.push_back(stored->get_loadedoid());
     }
     db.close_stream(stream);
   }
+
+  const BuiltObjects built =
+      buildObjects(macros, eventRows, loadThreads(macros.size() + eventRows.size()));
+  pool_.addAll(built.all);
+  std::vector<std::pair<odb_long, tCompositeEvent*>> loaded;
+  loaded.reserve(macros.size());
+  for (std::size_t m = 0; m < macros.size(); ++m)
+    loaded.emplace_back(savedAs[m], built.macros[m]);
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& entry : loaded) macroList_.add(entry.second);

@@ -242,6 +242,10 @@ protected:
   // The derived window's pinned roots: passes every macro and event pointer
   // that it keeps of its own to roots.reach(). The core has none.
   virtual void reachExtraRoots(tVBPoolRoots& roots) const;
+  // How many threads a load builds its `objects` macros and events on: one
+  // below kThreadedLoad, where the fresh memory that other threads take
+  // costs more than they save; up to one per core (eight at most) above.
+  virtual std::size_t loadThreads(std::size_t objects) const;
 
 private:
   class DatabaseScope;
@@ -249,6 +253,8 @@ private:
   // A sweep runs only when the pool holds at least this many objects more
   // than the last sweep kept.
   static constexpr std::size_t kSweepGrowth = 4096;
+  // Loads of at least this many objects build them on several threads.
+  static constexpr std::size_t kThreadedLoad = 500000;
 
   template <class T, class... A>
   T* make(A&&... args) {

@@ -55,6 +55,15 @@ void tVBObjectPool::add(std::unique_ptr<tEvent> object) {
   object.release();
 }
 
+void tVBObjectPool::addAll(const std::vector<tEvent*>& objects) {
+  try {
+    objects_.insert(objects_.end(), objects.begin(), objects.end());
+  } catch (...) {
+    for (tEvent* object : objects) delete object;
+    throw;
+  }
+}
+
 // Sorts by address and keeps each object once. What the last sweep kept is
 // sorted already; only the objects added since need sorting.
 void tVBObjectPool::foldDuplicates() {

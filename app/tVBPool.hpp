@@ -54,6 +54,10 @@ public:
   // Takes ownership of `object` (null is passed over). Should the pool
   // have no room for it, it is freed and the error passes on.
   void add(std::unique_ptr<tEvent> object);
+  // Takes ownership of every object in `objects` (none null), in their
+  // order. Should the pool have no room for them, they are all freed and
+  // the error passes on.
+  void addAll(const std::vector<tEvent*>& objects);
   // The number of entries; an object added twice counts twice until the
   // next sweep.
   std::size_t size() const { return objects_.size(); }

@@ -37,6 +37,16 @@ public:
   virtual IString getDescription() const { return description; }
   virtual void setDescription(IString text) { description = std::move(text); }
 
+  // The four texts as this object holds them, without a copy: what the
+  // getters answer unless a derived class answers them otherwise.
+  struct HeldTexts {
+    const IString& name;
+    const IString& data;
+    const IString& type;
+    const IString& description;
+  };
+  HeldTexts heldTexts() const { return {name, data, typeName, description}; }
+
   // Runs the event; a plain event does nothing.
   virtual void execute() {}
   // Adds an event to a composite; a plain event does nothing.

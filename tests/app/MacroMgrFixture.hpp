@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
+#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,3 +196,59 @@ public:
 };
 
 class MacroMgrTest : public testing::Test, public Session {};
+
+// Saves `library` as the macro file at `path` through a window of its own;
+// false when the save was reported as failed.
+inline bool saveLibrary(const std::string& path, const std::vector<MacroTexts>& library) {
+  Session s;
+  for (const MacroTexts& m : library) s.appendMacro(m);
+  s.macros.selected = library.empty() ? 0 : 1;
+  s.mgr.setDbFile(path.c_str());
+  Session::asConnection([&] { s.mgr.save_ODB(); });  // an empty list leaves nothing to select
+  return s.report.failures.empty();
+}
+
+// `count` macros "M0", "M1", ... of `events` events each (Session::sample).
+inline std::vector<MacroTexts> sampleLibrary(int count, int events) {
+  std::vector<MacroTexts> library;
+  for (int i = 0; i < count; ++i) library.push_back(Session::sample("M" + std::to_string(i), events));
+  return library;
+}
+
+// A window state whose loads build their macros and events on `threads`
+// threads, however small the load.
+class ThreadedLoadCore : public tVBMacroMgrCore {
+public:
+  explicit ThreadedLoadCore(std::size_t threads) : threads_(threads) {}
+
+protected:
+  std::size_t loadThreads(std::size_t) const override { return threads_; }
+
+private:
+  std::size_t threads_;
+};
+
+// What the macro list holds, macro by macro; `kindsRight` turns false when
+// a macro is not exactly a tCompositeEvent or an event not exactly a tEvent.
+inline std::vector<MacroTexts> libraryOf(tVBMacroMgrCore& mgr, bool& kindsRight) {
+  std::vector<MacroTexts> out;
+  for (unsigned long p = 1; p <= mgr.macroList().numberOfElements(); ++p) {
+    tCompositeEvent& m = *mgr.macroList().elementAtPosition(p);
+    if (typeid(m) != typeid(tCompositeEvent)) kindsRight = false;
+    for (const tEvent* e : m.events())
+      if (typeid(*e) != typeid(tEvent)) kindsRight = false;
+    out.push_back({m.getName().str(), m.getDescription().str(), m.onlyInstance, textsOf(m)});
+  }
+  return out;
+}
+
+inline bool operator==(const MacroTexts& a, const MacroTexts& b) {
+  return a.name == b.name && a.description == b.description && a.onlyInstance == b.onlyInstance &&
+         a.events == b.events;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const MacroTexts& m) {
+  out << "{" << m.name << "|" << m.description << "|" << m.onlyInstance;
+  for (const EventTexts& e : m.events) out << " " << e;
+  return out << "}";
+}

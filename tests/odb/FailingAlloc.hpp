@@ -5,26 +5,37 @@
 // as usual.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace failing_alloc {
 
 // Allocations still granted before every later one fails; -1: none fails.
-inline long grantsLeft = -1;
+inline std::atomic<long> grantsLeft{-1};
 // Allocations of more than this many bytes fail; 0: no limit.
 inline std::size_t largest = 0;
 // Allocations made while counting.
-inline long made = 0;
+inline std::atomic<long> made{0};
+// When set, only the allocations of threads other than the one that armed
+// the failure are counted and may fail.
+inline bool otherThreadsOnly = false;
+inline std::thread::id armedBy;
 
 inline void* take(std::size_t n, std::size_t align)
 {
-    ++made;
-    if (grantsLeft == 0 || (largest && n > largest))
-        throw std::bad_alloc();
-    if (grantsLeft > 0)
-        --grantsLeft;
+    if (!otherThreadsOnly || std::this_thread::get_id() != armedBy) {
+        ++made;
+        if (largest && n > largest)
+            throw std::bad_alloc();
+        long left = grantsLeft.load();
+        while (left > 0 && !grantsLeft.compare_exchange_weak(left, left - 1)) {
+        }
+        if (left == 0)
+            throw std::bad_alloc();
+    }
     void* p = nullptr;
     if (align <= alignof(std::max_align_t)) {
         p = std::malloc(n ? n : 1);
@@ -38,16 +49,21 @@ inline void* take(std::size_t n, std::size_t align)
 
 // Arms a failure for the lifetime of the scope.
 struct Scope {
-    Scope(long grants, std::size_t biggest)
+    // Armed before the threads whose allocations it counts start, and
+    // disarmed after they have ended.
+    Scope(long grants, std::size_t biggest, bool otherThreads = false)
     {
         grantsLeft = grants;
         largest = biggest;
         made = 0;
+        otherThreadsOnly = otherThreads;
+        armedBy = std::this_thread::get_id();
     }
     ~Scope()
     {
         grantsLeft = -1;
         largest = 0;
+        otherThreadsOnly = false;
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
