@@ -5,26 +5,33 @@
 // as usual.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace failing_alloc {
 
+// Counted atomically: a save may allocate on several threads.
 // Allocations still granted before every later one fails; -1: none fails.
-inline long grantsLeft = -1;
+inline std::atomic<long> grantsLeft{-1};
 // Allocations of more than this many bytes fail; 0: no limit.
-inline std::size_t largest = 0;
+inline std::atomic<std::size_t> largest{0};
 // Allocations made while counting.
-inline long made = 0;
+inline std::atomic<long> made{0};
 
 inline void* take(std::size_t n, std::size_t align)
 {
     ++made;
-    if (grantsLeft == 0 || (largest && n > largest))
+    const std::size_t limit = largest;
+    if (limit && n > limit)
         throw std::bad_alloc();
-    if (grantsLeft > 0)
-        --grantsLeft;
+    for (long left = grantsLeft; left != -1;) {
+        if (left == 0)
+            throw std::bad_alloc();
+        if (grantsLeft.compare_exchange_weak(left, left - 1))
+            break;
+    }
     void* p = nullptr;
     if (align <= alignof(std::max_align_t)) {
         p = std::malloc(n ? n : 1);
