@@ -443,11 +443,31 @@ struct object_order {
     std::vector<extent_start> extents;
 };
 
+// The chains of a few buckets at a time are followed side by side, one node
+// of each in turn, so that the memory of their next nodes is fetched at
+// once rather than one after the other.
 void gather_extent(object_order& order, const table& x)
 {
-    for (int i = 0; i < x.getsize(); ++i)
-        for (linked_list* n = x.bucket(i); n; n = n->next())
-            if (object* o = n->elem()) order.objects.push_back(o);
+    constexpr int SIDE = 16;
+    std::vector<object*> found[SIDE];
+    for (int first = 0; first < x.getsize(); first += SIDE) {
+        const int count = std::min(SIDE, x.getsize() - first);
+        linked_list* at[SIDE];
+        for (int b = 0; b < count; ++b) at[b] = x.bucket(first + b);
+        for (bool more = true; more;) {
+            more = false;
+            for (int b = 0; b < count; ++b)
+                if (linked_list* n = at[b]) {
+                    if (object* o = n->elem()) found[b].push_back(o);
+                    at[b] = n->next();
+                    more = more || at[b];
+                }
+        }
+        for (int b = 0; b < count; ++b) {
+            order.objects.insert(order.objects.end(), found[b].begin(), found[b].end());
+            found[b].clear();
+        }
+    }
 }
 
 // The objects of the subtree of root; with a writer, noted as the ones its
@@ -464,7 +484,11 @@ object_order gather(type* root, dbfile_writer* w)
     });
     if (w) {
         w->expect_saved(order.objects.size());
-        for (const object* o : order.objects) w->note_saved(o);
+        const std::vector<object*>& all = order.objects;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i + 16 < all.size()) w->prefetch_saved(all[i + 16]);
+            w->note_saved(all[i]);
+        }
     }
     return order;
 }
@@ -507,7 +531,7 @@ bool write_records(text_out& f, const object_order& order, std::size_t from, std
     return true;
 }
 
-// The second object section made by several threads at once, in runs of
+// An object section made by several threads at once, in runs of
 // objects that each thread formats into a text of its own; the texts are
 // handed on in the file's order, and at most two per thread wait for that.
 // The result is that of the first run (in the file's order) that failed:
@@ -515,8 +539,8 @@ bool write_records(text_out& f, const object_order& order, std::size_t from, std
 // thread has ended).
 class record_runs {
 public:
-    record_runs(dbfile_writer& w, const object_order& order, unsigned threads)
-        : w_(w), order_(order), run_(std::max<std::size_t>(1, dbfile_writer::run_objects)),
+    record_runs(dbfile_writer& w, const object_order& order, int values, unsigned threads)
+        : w_(w), order_(order), values_(values), run_(std::max<std::size_t>(1, dbfile_writer::run_objects)),
           runs_((order.objects.size() + run_ - 1) / run_), slots_(2 * threads), threads_wanted_(threads)
     {
         for (slot& s : slots_) s.state = std::make_unique<dbfile_writer::record_state>(w.cost);
@@ -600,7 +624,7 @@ private:
             s.text.clear();
             text_out f(&s.text, &w_, s.state.get());
             const std::size_t from = k * run_;
-            if (!write_records(f, order_, from, std::min(order_.objects.size(), from + run_), 1)) r = refused;
+            if (!write_records(f, order_, from, std::min(order_.objects.size(), from + run_), values_)) r = refused;
         } catch (...) {
             r = no_memory;
         }
@@ -625,6 +649,7 @@ private:
 
     dbfile_writer& w_;
     const object_order& order_;
+    const int values_;
     const std::size_t run_;
     const std::size_t runs_;
     std::vector<slot> slots_;
@@ -746,14 +771,16 @@ try {
         out.put("/Database Objects ");
         const object_order order = gather(&usertypes_, &w);
         const std::size_t n = order.objects.size();
-        if (write_records(out, order, 0, n, 0)) {
+        const unsigned threads = threads_for(n);
+        auto section = [&](int values) {
+            if (threads == 1) return write_records(out, order, 0, n, values);
+            if (record_runs(w, order, values, threads).run()) return true;
+            w.refuse();
+            return false;
+        };
+        if (section(0)) {
             out.put("/Objects Objects ");
-            const unsigned threads = threads_for(n);
-            if (threads > 1) {
-                if (!record_runs(w, order, threads).run()) w.refuse();
-            } else {
-                write_records(out, order, 0, n, 1);
-            }
+            section(1);
             out.put("/Objects ");
         }
         w.cost.add(w.own.cost);

@@ -67,6 +67,11 @@ public:
         }
     }
     bool contains(const void* p) const { return !slots_.empty() && slots_[place(p)] == p; }
+    // Asks for the memory where p goes, ahead of its insert.
+    void prefetch(const void* p) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[address_hash{}(p) & (slots_.size() - 1)]);
+    }
 
 private:
     // The slot that holds p, or the free slot where it would go.
@@ -102,6 +107,7 @@ public:
     void expect_saved(std::size_t n) { saved_.reserve(n); }
     void note_saved(const object* o) { saved_.insert(o); }
     bool is_saved(const object* o) const { return saved_.contains(o); }
+    void prefetch_saved(const object* o) const { saved_.prefetch(o); }
     // Marks the save as refused: nothing more is written, no file is made.
     void refuse() { setstate(std::ios::failbit); }
     // Type names met so far (a name written twice could not be read back).
@@ -160,7 +166,7 @@ public:
     // The text of the set values written so far, by every thread.
     std::atomic<long long> set_text{0};
 
-    // From how many objects on the second object section is made by
+    // From how many objects on the object sections are made by
     // several threads (at most max_threads, counting the one saving), in
     // runs of run_objects objects. The file is the same either way.
     static inline std::size_t parallel_from = 4096;

@@ -99,20 +99,23 @@ TEST(FileParallelSave, ManyThreadsWriteTheFileOneThreadWrites)
     EXPECT_EQ(back.load_database(dir.path("many.odb").c_str()), 1);
 }
 
-// A cell name the file cannot carry, or set values that pass the limit of
-// the file's set text, met by a thread late in the section: the save is
-// refused as a whole.
+// An identifier the header does not cover (met in the first section), a
+// cell name the file cannot carry, or set values that pass the limit of the
+// file's set text, met by a thread late in the section: the save is refused
+// as a whole.
 TEST(FileParallelSave, ARefusalInALateRunRefusesTheSave)
 {
     FileTestDir dir;
-    for (const char* what : {"name", "set text"}) {
+    for (const char* what : {"identifier", "name", "set text"}) {
         SCOPED_TRACE(what);
         database db("P");
         fill(db);
         object* late = db.create_instance("T");
         const std::string path = dir.path("m.odb");
         ASSERT_GT(records_before(saved(db, path, false), late), 100u);
-        if (std::string(what) == "name") {
+        if (std::string(what) == "identifier") {
+            late->set_oid(late->oid() + 1000);
+        } else if (std::string(what) == "name") {
             late->add_newproperty(ODB_LONG, db.getstring("two words"));
         } else {
             collection* inner = db.create_collection(ODB_LONG);
