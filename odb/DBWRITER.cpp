@@ -431,7 +431,6 @@ bool each_type(type* root, Visit visit)
     return true;
 }
 
-
 // The objects of the file in its order (types in the type tree's order, each
 // extent in bucket and chain order), and where each extent's objects begin.
 struct object_order {

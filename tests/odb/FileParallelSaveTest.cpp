@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "FileHelpers.hpp"
 #include "odb/DBWRITER.hpp"
@@ -21,15 +22,9 @@ void fill(database& db)
 {
     db.create_type("Last");  // a type's subtypes are saved newest first
     db.create_type("T");
-    db.add_property("T", "l", ODB_LONG);
-    db.add_property("T", "f", ODB_FLOAT);
-    db.add_property("T", "s", ODB_STRING);
-    db.add_property("T", "r", ODB_OBJECT);
-    db.add_property("T", "longs", ODB_SET);
-    db.add_property("T", "texts", ODB_SET);
-    db.add_property("T", "refs", ODB_SET);
-    db.add_property("T", "nested", ODB_SET);
-    db.add_property("T", "floats", ODB_SET);
+    for (auto [name, kind] : {std::pair{"l", ODB_LONG}, {"f", ODB_FLOAT}, {"s", ODB_STRING}, {"r", ODB_OBJECT}})
+        db.add_property("T", name, kind);
+    for (const char* name : {"longs", "texts", "refs", "nested", "floats"}) db.add_property("T", name, ODB_SET);
     db.create_type("U", "T");
     db.add_property("U", "u", ODB_STRING);
     db.create_type("Empty", "T");
