@@ -2,7 +2,7 @@
 // 10 events each, saved and loaded back. Prints the save and load times,
 // their growth from one size to the other (near 2 when every step is
 // linear), and as a floor the time to read the same file and split it into
-// tokens.
+// tokens. "savetime MACROS ROUNDS FILE" times only the save, ROUNDS times.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -136,6 +136,20 @@ int main(int argc, char** argv)
         database db("DavErudaz");
         build(db, std::atoi(argv[2]));
         return db.save_database(argv[3]) == 1 ? 0 : 1;
+    }
+    if (argc > 4 && std::string(argv[1]) == "savetime") {  // bench_dbfile savetime MACROS ROUNDS FILE
+        database db("DavErudaz");
+        build(db, std::atoi(argv[2]));
+        std::vector<double> t;
+        for (int r = 0; r < std::max(1, std::atoi(argv[3])); ++r) {
+            std::filesystem::remove(argv[4]);
+            auto t0 = Clock::now();
+            if (db.save_database(argv[4]) != 1) return 1;
+            t.push_back(ms_since(t0));
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("save_database of %s macros: median %.1f ms, best %.1f ms\n", argv[2], t[t.size() / 2], t[0]);
+        return 0;
     }
     if (argc > 2) {  // bench_dbfile ROUNDS FILE: only load FILE, ROUNDS times
         for (int r = 0; r < std::max(1, std::atoi(argv[1])); ++r) {

@@ -32,13 +32,13 @@ void load_estimate::type_record(type* t, long long own, long long written)
     type_costs_[t] = c;
 }
 
-void load_estimate::object_record(object* o, int values, long long cells)
+void load_estimate::records::object_record(object* o, int values, long long cells)
 {
     using B = load_budget;
     if (o->gettype() != last_type_) {
         last_type_ = o->gettype();
-        auto it = type_costs_.find(o->gettype());
-        last_cost_ = it == type_costs_.end() ? type_cost{} : it->second;
+        auto it = e_->type_costs_.find(o->gettype());
+        last_cost_ = it == e_->type_costs_.end() ? type_cost{} : it->second;
     }
     const type_cost& c = last_cost_;
     if (values == 0)

@@ -73,21 +73,36 @@ class load_estimate {
 public:
     // A type record with own properties of its own and written index names.
     void type_record(type* t, long long own, long long written);
-    // An object's record in the first section (values 0) or the second,
-    // with cells values.
-    void object_record(object* o, int values, long long cells);
 
-    bool within(long long filesize) const { return cost_.within(filesize); }
-
-private:
     struct type_cost {
         long long cells = 0;    // cells of the type's list after a load
         long long indexes = 0;  // at most this many indexes after a load
         long long depth = 0;    // ancestors
     };
+
+    // The cost of a run of object records, counted apart (by a thread of its
+    // own, once every type record is counted) and added in with add(): the
+    // sums saturate, so the total does not depend on the order of adding.
+    class records {
+    public:
+        explicit records(const load_estimate& e) : e_(&e) {}
+        // An object's record in the first section (values 0) or the
+        // second, with cells values.
+        void object_record(object* o, int values, long long cells);
+
+    private:
+        friend class load_estimate;
+        const load_estimate* e_;
+        load_budget cost_;
+        const type* last_type_ = nullptr;
+        type_cost last_cost_;
+    };
+    void add(const records& r) { cost_.charge(r.cost_.steps, r.cost_.mem); }
+
+    bool within(long long filesize) const { return cost_.within(filesize); }
+
+private:
     load_budget cost_;
     long long types_written_ = 0;
     std::unordered_map<const type*, type_cost> type_costs_;
-    const type* last_type_ = nullptr;
-    type_cost last_cost_;
 };

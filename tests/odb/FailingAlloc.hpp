@@ -13,10 +13,11 @@
 
 namespace failing_alloc {
 
+// Counted atomically: a save may allocate on several threads.
 // Allocations still granted before every later one fails; -1: none fails.
 inline std::atomic<long> grantsLeft{-1};
 // Allocations of more than this many bytes fail; 0: no limit.
-inline std::size_t largest = 0;
+inline std::atomic<std::size_t> largest{0};
 // Allocations made while counting.
 inline std::atomic<long> made{0};
 // When set, only the allocations of threads other than the one that armed
@@ -28,13 +29,15 @@ inline void* take(std::size_t n, std::size_t align)
 {
     if (!otherThreadsOnly || std::this_thread::get_id() != armedBy) {
         ++made;
-        if (largest && n > largest)
+        const std::size_t limit = largest;
+        if (limit && n > limit)
             throw std::bad_alloc();
-        long left = grantsLeft.load();
-        while (left > 0 && !grantsLeft.compare_exchange_weak(left, left - 1)) {
+        for (long left = grantsLeft; left != -1;) {
+            if (left == 0)
+                throw std::bad_alloc();
+            if (grantsLeft.compare_exchange_weak(left, left - 1))
+                break;
         }
-        if (left == 0)
-            throw std::bad_alloc();
     }
     void* p = nullptr;
     if (align <= alignof(std::max_align_t)) {

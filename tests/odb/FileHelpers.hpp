@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "odb/DATABASE.hpp"
+#include "odb/DBWRITER.hpp"
 
 // A directory of its own for one test, removed afterwards.
 class FileTestDir {
@@ -48,6 +50,40 @@ inline std::string fixture(const char* name)
 {
     return read_text(std::string(DAV_SOURCE_DIR) + "/tests/odb/fixtures/" + name);
 }
+
+// Regular files in a directory.
+inline std::size_t files_in(const std::string& dir)
+{
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+    return n;
+}
+
+// Saves made with the records made by one thread, or by four in runs of a
+// few objects (so that every thread makes many runs and the runs waiting to
+// be written fill their window), while it lives.
+class save_threads {
+public:
+    explicit save_threads(bool several, std::size_t run = 7)
+    {
+        dbfile_writer::parallel_from = several ? 1 : std::numeric_limits<std::size_t>::max();
+        dbfile_writer::max_threads = 4;
+        dbfile_writer::run_objects = run;
+    }
+    ~save_threads()
+    {
+        dbfile_writer::parallel_from = from_;
+        dbfile_writer::max_threads = threads_;
+        dbfile_writer::run_objects = run_;
+    }
+    save_threads(const save_threads&) = delete;
+    save_threads& operator=(const save_threads&) = delete;
+
+private:
+    std::size_t from_ = dbfile_writer::parallel_from;
+    unsigned threads_ = dbfile_writer::max_threads;
+    std::size_t run_ = dbfile_writer::run_objects;
+};
 
 // The macro store's schema, as it defines it.
 inline void macro_schema(database& db)

@@ -108,4 +108,30 @@ TEST(OutOfMemory, ASaveAnswersZeroAndKeepsTheOldFile)
     EXPECT_EQ(files, 2u) << names(dir.path(""));
 }
 
+// Blocks of more than 64 KiB cannot be had: the texts of the runs (long
+// string values, runs of 200 objects) need them, the rest of the save does
+// not.
+TEST(OutOfMemory, RunningOutOfMemoryInAThreadOfASaveEndsIt)
+{
+    FileTestDir dir;
+    database db("P");
+    db.create_type("T");
+    db.add_property("T", "s", ODB_STRING);
+    const std::string text(2000, 'x');
+    for (int i = 0; i < 1000; ++i) db.setproperty_value(db.create_instance("T"), "s", (text + std::to_string(i)).c_str());
+    const std::string path = dir.path("m.odb");
+    write_text(path, "the old file");
+    {
+        save_threads t(true, 200);
+        failing_alloc::Scope small(-1, 64 * 1024);
+        errno = 0;
+        EXPECT_EQ(db.save_database(path.c_str()), 0);
+        EXPECT_EQ(errno, ENOMEM);
+    }
+    EXPECT_EQ(read_text(path), "the old file");
+    EXPECT_EQ(files_in(dir.path("")), 1u);
+    save_threads t(true, 200);
+    EXPECT_EQ(db.save_database(path.c_str()), 1);
+}
+
 }  // namespace
