@@ -33,12 +33,11 @@ public:
     int run();
 
 private:
-    int read();
     bool types();
     bool record(type*& cur);
-    bool first_section(load_table& lt);
-    int second_section(load_table& lt);
-    bool value(object* o, std::string_view name, int kind, load_table& lt);
+    int objects(load_table& lt);
+    bool instance(type* cur, odb_long id, load_table& lt);
+    bool value(object* o, const scan_item& it, load_table& lt);
 
     type* lookup(std::string_view name);
     type* make_type(const std::string& name, type* super);
@@ -51,32 +50,23 @@ private:
     std::istream* in_;
     reader rd_;
     std::string_view tok_;
-    std::string text_;  // a marked value, unescaped
 
     // Property names met in the object sections, already interned: found
-    // again by their text without a lookup in the string table.
-    const char* known_name(std::string_view name);
+    // again by their text without a lookup in the string table. Beside each,
+    // whether the type last met with a value of that name keeps an index of
+    // it (such a value also files its object in the index).
     struct name_seen {
         std::string_view text;
         const char* interned = nullptr;
+        const type* index_type = nullptr;
+        bool indexed = false;
     };
+    name_seen& known_name(std::string_view name);
+    bool indexed(const type* t, name_seen& n);
     static constexpr std::size_t NAMES = 32;
     name_seen names_seen_[NAMES];
+    std::unordered_map<type*, long long> cells_of_;  // cells of a type's objects
 
-    // String values wait here in file order, their lookups under way, and
-    // are interned and stored in that same order: before anything else can
-    // enter the string table, and at the end of the section.
-    struct waiting {
-        property_value* cell;
-        std::string_view text;
-        std::uint32_t hash;
-    };
-    static constexpr std::size_t WAITING = 16;
-    waiting waiting_[WAITING];
-    std::size_t first_waiting_ = 0;
-    std::size_t nwaiting_ = 0;
-    void wait(property_value* cell, std::string_view text);
-    void settle();
     load_budget budget_;
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
@@ -212,166 +202,151 @@ bool file_loader::types()
     return true;
 }
 
-bool file_loader::first_section(load_table& lt)
+// Makes the object of the first section's record of identifier id.
+bool file_loader::instance(type* cur, odb_long id, load_table& lt)
 {
-    type* cur = nullptr;
-    std::unordered_map<type*, long long> plen;
-    for (;;) {
-        if (!rd_.token(tok_)) return false;
-        if (tok_ == "/Objects") return true;
-        if (tok_ == "Type") {
-            if (!rd_.token(tok_)) return false;
-            cur = lookup(tok_);
-            if (!cur) return false;
-        } else if (tok_ == "Instance") {
-            if (!cur || cur == db_->get_usertypes()) return false;
-            odb_long id;
-            if (!rd_.token(tok_) || !parse_long(tok_, id) || !lt.in_range(id)) return false;
-            auto [it, fresh] = plen.emplace(cur, 0);
-            if (fresh) it->second = chain_length(cur->getprops());
-            if (!charge(load_budget::instance_steps(it->second), load_budget::instance_mem(it->second))) return false;
-            object* o = cur->create_instance();
-            if (!o) return false;
-            o->set_loadedoid(id);
-            lt.record(id, o);
-            if (!rd_.token(tok_) || tok_ != "/Instance") return false;
-        } else {
-            return false;
-        }
-    }
+    if (!cur || cur == db_->get_usertypes()) return false;
+    auto [it, fresh] = cells_of_.emplace(cur, 0);
+    if (fresh) it->second = chain_length(cur->getprops());
+    if (!charge(load_budget::instance_steps(it->second), load_budget::instance_mem(it->second))) return false;
+    object* o = cur->create_instance();
+    if (!o) return false;
+    o->set_loadedoid(id);
+    lt.record(id, o);
+    return true;
 }
 
-const char* file_loader::known_name(std::string_view name)
+file_loader::name_seen& file_loader::known_name(std::string_view name)
 {
     const std::size_t at = name.empty() ? 0
                                         : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
                                            static_cast<unsigned char>(name.back())) %
                                               NAMES;
     name_seen& n = names_seen_[at];
-    if (n.interned && n.text == name) return n.interned;
-    settle();  // the name may be new to the table: the values read before it go first
-    n = {name, db_->getstring(up_to_nul(name))};
-    return n.interned;
+    if (!n.interned || n.text != name) n = {name, db_->getstring(up_to_nul(name))};
+    return n;
 }
 
-void file_loader::wait(property_value* cell, std::string_view text)
+// A type's indexes stay as the type section made them while the objects are
+// read.
+bool file_loader::indexed(const type* t, name_seen& n)
 {
-    if (nwaiting_ == WAITING) {
-        waiting& w = waiting_[first_waiting_];
-        w.cell->setcharstringval(db_->strings().intern(w.text, w.hash), nullptr);
-        first_waiting_ = (first_waiting_ + 1) % WAITING;
-        --nwaiting_;
+    if (n.index_type != t || !t) {
+        n.index_type = t;
+        n.indexed = t && const_cast<type*>(t)->getindexnamed(n.interned);
     }
-    waiting_[(first_waiting_ + nwaiting_) % WAITING] = {cell, text, db_->strings().prepare(text)};
-    ++nwaiting_;
+    return n.indexed;
 }
 
-void file_loader::settle()
+// Stores the value of o's cell it.name as object::setproperty_value does:
+// the name is interned, then the value is stored (and a string value
+// interned) only into a cell of its own kind. Every text enters the string
+// table in the order of the file.
+bool file_loader::value(object* o, const scan_item& it, load_table& lt)
 {
-    for (; nwaiting_ > 0; --nwaiting_) {
-        waiting& w = waiting_[first_waiting_];
-        w.cell->setcharstringval(db_->strings().intern(w.text, w.hash), nullptr);
-        first_waiting_ = (first_waiting_ + 1) % WAITING;
-    }
-}
-
-// Reads the value of o's cell `name` of that kind and stores it as
-// object::setproperty_value does: the name is interned, then the value is
-// stored (and a string value interned) only into a cell of its own kind.
-// Every text enters the string table in the order of the file.
-bool file_loader::value(object* o, std::string_view name, int kind, load_table& lt)
-{
-    auto cell = [&] { return o->cellnamed(known_name(name)); };
-    switch (kind) {
-    case ODB_LONG: {
-        odb_long v;
-        if (!rd_.token(tok_) || !parse_long(tok_, v)) return false;
-        o->set_cell(cell(), v);
+    auto cell = [&] { return o->cellnamed(known_name(it.name).interned); };
+    switch (it.kind) {
+    case ODB_LONG:
+        o->set_cell(cell(), it.number);
         return true;
-    }
     case ODB_FLOAT: {
         float v;
-        if (!rd_.token(tok_) || !parse_float(db_, tok_, v)) return false;
+        if (!parse_float(db_, it.text, v)) return false;
         o->set_cell(cell(), v);
         return true;
     }
     case ODB_STRING: {
-        // The rest of the line of name and kind: nothing, or the mark.
-        if (!rd_.line(tok_)) return false;
-        std::size_t b = 0, e = tok_.size();
-        while (b < e && is_ws(static_cast<unsigned char>(tok_[b]))) ++b;
-        while (e > b && is_ws(static_cast<unsigned char>(tok_[e - 1]))) --e;
-        bool marked = e - b == 1 && tok_[b] == '\\';
-        std::string_view text;
-        if (!rd_.line(text)) return false;
-        if (marked) {
-            text_ = unescape(text);
-            text = text_;
+        if (it.marked) {
+            const std::string text = unescape(it.text);
+            o->set_cell(cell(), up_to_nul(text));
+            return true;
         }
-        property_value* p = cell();
-        // A value that files its object in an index, or that is not kept in
-        // the file's text, is stored at once.
-        if (!marked && p && p->gettype() == ODB_STRING && !o->is_discarded() &&
-            !(o->gettype() && o->gettype()->getindexnamed(p->getname()))) {
-            wait(p, up_to_nul(text));
+        name_seen& n = known_name(it.name);
+        property_value* p = o->cellnamed(n.interned);
+        if (p && p->gettype() == ODB_STRING && !o->is_discarded() && !indexed(o->gettype(), n)) {
+            p->setcharstringval(db_->strings().intern(it.text, it.key), nullptr);
         } else {
-            settle();
-            o->set_cell(p, up_to_nul(text));
+            o->set_cell(p, it.text);  // files the object in an index
         }
         return true;
     }
-    case ODB_OBJECT: {
-        odb_long id;
-        if (!rd_.token(tok_) || !parse_long(tok_, id) || !lt.in_range(id)) return false;
-        o->set_cell(cell(), id == 0 ? nullptr : lt.lookup(id));
+    case ODB_OBJECT:
+        o->set_cell(cell(), it.number == 0 ? nullptr : lt.lookup(it.number));
         return true;
-    }
-    case ODB_SET:
-    case 6:
-    case 7:
-    case 8: {
-        int ek;
-        if (!rd_.token(tok_) || !parse_int(tok_, ek)) return false;
-        rd_.skip_ws();
-        if (rd_.peek() != '{') return false;
-        rd_.get();
-        settle();  // a set's strings enter the table as it is read
-        collection* s = db_->create_collection(ek);
-        if (!s || s->populatefromfile(in_, ek, &lt, db_, 1) != 1) return false;
-        o->set_cell(cell(), s);
-        return true;
-    }
     default:
         return true;  // a kind without a value form: the cell has no value
     }
 }
 
-int file_loader::second_section(load_table& lt)
+// The object sections, from the items a scan of them makes (see
+// section_scanner): the first makes the objects, the second stores their
+// values.
+int file_loader::objects(load_table& lt)
 {
+    file_image& image = *rd_.image;
+    item_source items(image.cur(), image.end(), lt.size(), budget_.filesize >= scan_ahead_from);
+    bool second = false;
+    type* cur = nullptr;
+    object* o = nullptr;
+    long long cost = 0;  // of storing one of o's values
     for (;;) {
-        if (!rd_.token(tok_)) return -1;
-        if (tok_ == "/Objects") return 1;
-        if (tok_ == "Type") {
-            if (!rd_.token(tok_)) return -1;
-            lookup(tok_);  // read and looked up, not otherwise used
-            continue;
-        }
-        if (tok_ != "Instance") continue;  // passed over
-        odb_long id;
-        if (!rd_.token(tok_) || !parse_long(tok_, id) || !lt.in_range(id)) return -1;
-        object* o = lt.lookup(id);
-        if (!o) return -1;
-        // Every value stored looks its cell up along the object's chain.
-        long long cost = load_budget::lookup_steps(chain_length(o->getprops()), o->gettype() ? index_count(o->gettype()) : 0);
-        if (!charge(cost, 0)) return -1;
-        std::string_view name;
-        for (;;) {
-            if (!rd_.token(name)) return -1;
-            if (name == "/Instance") break;
-            int kind;
-            if (!rd_.token(tok_) || !parse_int(tok_, kind)) return -1;
-            if (!charge(cost, 0)) return -1;
-            if (!value(o, name, kind, lt)) return -1;
+        const auto [block, n] = items.next();
+        if (n == 0) return -1;  // the scan ends on an item that ends the load
+        for (std::size_t i = 0; i < n; ++i) {
+            // The items a little further on are fetched (another thread
+            // wrote them), and the lookup of a string a few items on.
+            constexpr std::size_t AHEAD = 8;
+            if (i + 4 * AHEAD < n) __builtin_prefetch(&block[i + 4 * AHEAD]);
+            if (i + AHEAD < n) {
+                const scan_item& later = block[i + AHEAD];
+                if (later.what == scan_item::VALUE && later.kind == ODB_STRING && !later.marked)
+                    db_->strings().prefetch(later.key.hash);
+            }
+            const scan_item& it = block[i];
+            switch (it.what) {
+            case scan_item::FIRST_SECTION:
+            case scan_item::INSTANCE_END:
+                break;
+            case scan_item::SECOND_SECTION:
+                second = true;
+                break;
+            case scan_item::TYPE:
+                cur = lookup(it.name);  // in the second section read and looked up, not otherwise used
+                if (!second && !cur) return -1;
+                break;
+            case scan_item::INSTANCE:
+                if (!second) {
+                    if (!instance(cur, it.number, lt)) return -1;
+                    break;
+                }
+                o = lt.lookup(it.number);
+                if (!o) return -1;
+                // Every value stored looks its cell up along the object's chain.
+                cost = load_budget::lookup_steps(chain_length(o->getprops()), o->gettype() ? index_count(o->gettype()) : 0);
+                if (!charge(cost, 0)) return -1;
+                break;
+            case scan_item::VALUE:
+                if (!charge(cost, 0)) return -1;
+                if (odb_is_setkind(it.kind)) {
+                    // A set's strings enter the table as it is read.
+                    collection* s = db_->create_collection(it.number);
+                    image.advance(it.text.data());
+                    if (!s || s->populatefromfile(in_, it.number, &lt, db_, 1) != 1) return -1;
+                    o->set_cell(o->cellnamed(known_name(it.name).interned), s);
+                    if (items.resume(it, image.cur())) i = n;  // the items from there on come anew
+                } else if (!value(o, it, lt)) {
+                    return -1;
+                }
+                break;
+            case scan_item::SECTION_END:
+                db_->set_sectionsread(second ? db_->get_sectionsread() + 1 : 1);
+                if (second) return 1;
+                break;
+            case scan_item::END:
+                return 1;
+            case scan_item::FAULT:
+                return -1;
+            }
         }
     }
 }
@@ -379,19 +354,6 @@ int file_loader::second_section(load_table& lt)
 // Memory running out leaves the load as a format error does: the values
 // read so far are stored.
 int file_loader::run()
-{
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        try {
-            settle();
-        } catch (const std::bad_alloc&) {
-        }
-        throw;
-    }
-}
-
-int file_loader::read()
 {
     // The magic word: 29 characters, whitespace passed over before each.
     for (int i = 0; i < MAGIC_LEN; ++i) {
@@ -415,17 +377,7 @@ int file_loader::read()
     schema_read_ = true;
 
     load_table lt(next, budget_.filesize);
-    if (!rd_.token(tok_)) return 1;  // the schema alone
-    if (tok_ == "Objects") {
-        if (!first_section(lt)) return -1;
-        db_->set_sectionsread(1);
-    }
-    if (!rd_.token(tok_) || tok_ != "Objects") return 1;  // no values: cells at their defaults
-    const int r = second_section(lt);
-    settle();  // also after a format error: what was read is kept
-    if (r != 1) return -1;
-    db_->set_sectionsread(db_->get_sectionsread() + 1);
-    return 1;
+    return objects(lt);
 }
 
 }  // namespace

@@ -44,13 +44,17 @@ int stringtable::hashfn(const char* s) const
 namespace {
 
 // A hash of the whole text, eight bytes at a time, mixed at the end so that
-// its low bits (which choose the slot) depend on every byte.
-std::uint32_t text_hash(std::string_view text)
+// its low bits (which choose the slot) depend on every byte; with it, when
+// asked, the unsigned sum of the bytes (the bucket's hash) in the same pass.
+template <bool SUM>
+stringtable::text_key hash_of(std::string_view text)
 {
     constexpr std::uint64_t K = 0x9FB21C651E98DF25ull;
+    constexpr std::uint64_t EVEN = 0x00FF00FF00FF00FFull, LANES = 0x0001000100010001ull;
     const char* p = text.data();
     std::size_t n = text.size();
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    std::uint32_t sum = 0;
     auto mix = [&](std::uint64_t w) {
         h = (h ^ w) * K;
         h ^= h >> 29;
@@ -59,7 +63,13 @@ std::uint32_t text_hash(std::string_view text)
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         mix(w);
+        // Four sums of two bytes each, then their total in the top lane.
+        if constexpr (SUM)
+            sum += static_cast<std::uint32_t>((((w & EVEN) + ((w >> 8) & EVEN)) * LANES) >> 48);
     }
+    if constexpr (SUM)
+        for (std::size_t i = 0; i < n; ++i)
+            sum += static_cast<unsigned char>(p[i]);
     if (n >= 4) {
         std::uint32_t a, b;
         std::memcpy(&a, p, 4);
@@ -72,15 +82,17 @@ std::uint32_t text_hash(std::string_view text)
     h ^= h >> 32;
     h *= K;
     h ^= h >> 29;
-    return static_cast<std::uint32_t>(h);
+    return {static_cast<std::uint32_t>(h), sum};
 }
 
+std::uint32_t text_hash(std::string_view text) { return hash_of<false>(text).hash; }
+
 // The bucket sum of Part one's hash over a text of known length.
-odb_long byte_sum(std::string_view text)
+std::uint32_t byte_sum(std::string_view text)
 {
-    odb_long sum = 0;
+    std::uint32_t sum = 0;
     for (unsigned char c : text)
-        sum = odb_wrap_add(sum, c);
+        sum += c;
     return sum;
 }
 
@@ -175,12 +187,12 @@ void stringtable::reserve(std::size_t n)
 }
 
 // A new copy of text, put at the head of its bucket or behind it.
-const char* stringtable::add(std::string_view text, std::uint32_t hash, std::size_t at)
+const char* stringtable::add(std::string_view text, std::uint32_t hash, std::uint32_t sum, std::size_t at)
 {
     char* copy = static_cast<char*>(mem_->allocate(text.size() + 1, alignof(char)));
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
-    buckets_[odb_bucket(byte_sum(text), size_)].adopt(copy, mem_);
+    buckets_[odb_bucket(static_cast<odb_long>(sum), size_)].adopt(copy, mem_);
     remember(copy, hash, at);
     return copy;
 }
@@ -203,12 +215,18 @@ const char* stringtable::intern(std::string_view text) { return intern(text, tex
 std::uint32_t stringtable::prepare(std::string_view text) const
 {
     const std::uint32_t hash = text_hash(text);
-    if (!slots_.empty())
-        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    prefetch(hash);
     return hash;
 }
 
-const char* stringtable::intern(std::string_view text, std::uint32_t hash)
+stringtable::text_key stringtable::key(std::string_view text) { return hash_of<true>(text); }
+
+const char* stringtable::intern(std::string_view text, std::uint32_t hash) { return find_or_add(text, {hash, 0}, false); }
+
+const char* stringtable::intern(std::string_view text, text_key key) { return find_or_add(text, key, true); }
+
+// The copy of text, or a new one; the key's sum counts only when summed.
+const char* stringtable::find_or_add(std::string_view text, text_key key, bool summed)
 {
     if (size_ <= 0)
         return nullptr;
@@ -216,8 +234,8 @@ const char* stringtable::intern(std::string_view text, std::uint32_t hash)
         text = "";  // an empty view may hold no address at all
     if (slots_.empty())
         slots_.resize(64);
-    const std::size_t at = probe(text, hash);
+    const std::size_t at = probe(text, key.hash);
     if (slots_[at].bits)
         return slots_[at].str();
-    return add(text, hash, at);
+    return add(text, key.hash, summed ? key.sum : byte_sum(text), at);
 }

@@ -33,6 +33,20 @@ public:
     // can wait for memory at once; then the interning by that hash.
     std::uint32_t prepare(std::string_view text) const;
     const char* intern(std::string_view text, std::uint32_t hash);
+    // The same split for texts read ahead: what interning needs of a text,
+    // found from its bytes alone (so in any thread, before the interning),
+    // a request to fetch the place where the lookup of that hash begins, and
+    // the interning by that key.
+    struct text_key {
+        std::uint32_t hash = 0;
+        std::uint32_t sum = 0;  // of the bytes, unsigned: hashfn before the remainder
+    };
+    static text_key key(std::string_view text);
+    void prefetch(std::uint32_t hash) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    const char* intern(std::string_view text, text_key key);
     // Makes room for n texts in all, so that the lookup is not rebuilt while
     // they come in (no effect on what is stored).
     void reserve(std::size_t n);
@@ -58,7 +72,8 @@ private:
     static slot make_slot(const char* copy, std::uint32_t hash);
     std::size_t probe(std::string_view text, std::uint32_t hash) const;
     void remember(const char* copy, std::uint32_t hash, std::size_t at);
-    const char* add(std::string_view text, std::uint32_t hash, std::size_t at);
+    const char* add(std::string_view text, std::uint32_t hash, std::uint32_t sum, std::size_t at);
+    const char* find_or_add(std::string_view text, text_key key, bool summed);
     void rebuild(std::size_t slots);
     std::vector<slot, big_array_allocator<slot>> slots_;
     std::size_t used_ = 0;

@@ -1,16 +1,21 @@
 // Fuzz target for the database file reader: any input must load or be
-// rejected without a crash, a hang or a sanitizer report; and when a load
-// succeeds and the result can be saved, the saved file must load again (the
-// writer never writes a file its reader rejects).
+// rejected without a crash, a hang or a sanitizer report, and give the same
+// answer and string table whether the file is scanned ahead in a thread or
+// in turn; and when a load succeeds and the result can be saved, the saved
+// file must load again (the writer never writes a file its reader rejects).
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "odb/DATABASE.hpp"
+#include "odb/DBREADER.hpp"
 
 namespace {
 
@@ -35,6 +40,17 @@ struct Scratch {
     std::string dir, in, out;
 };
 
+// The string table's chains, in order.
+std::vector<std::vector<std::string>> chains(database& db)
+{
+    stringtable& st = db.strings();
+    std::vector<std::vector<std::string>> out(static_cast<std::size_t>(st.getsize()));
+    for (int b = 0; b < st.getsize(); ++b)
+        for (linked_stringlist* n = st.bucket(b); n && n->getstring(); n = n->next())
+            out[static_cast<std::size_t>(b)].push_back(n->getstring());
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -45,12 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
 
-    // A database with content of its own, which the load replaces.
-    database db("Fuzz");
-    db.create_type("Old");
-    db.add_property("Old", "p", ODB_STRING);
-    db.create_instance("Old");
-    if (db.load_database(scratch.in.c_str()) != 1) return 0;
+    // A database with content of its own, which the load replaces; loaded
+    // once scanning in turn and once scanning ahead in a thread of its own,
+    // which must make the same.
+    auto fresh = [] {
+        auto db = std::make_unique<database>("Fuzz");
+        db->create_type("Old");
+        db->add_property("Old", "p", ODB_STRING);
+        db->create_instance("Old");
+        return db;
+    };
+    std::unique_ptr<database> dbs[2] = {fresh(), fresh()};
+    int answers[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        dbfile::scan_ahead_from = ahead ? 0 : LLONG_MAX;
+        answers[ahead] = dbs[ahead]->load_database(scratch.in.c_str());
+    }
+    if (answers[0] != answers[1] || chains(*dbs[0]) != chains(*dbs[1]) ||
+        dbs[0]->get_sectionsread() != dbs[1]->get_sectionsread()) {
+        std::fprintf(stderr, "a load that scanned ahead made something else\n");
+        std::abort();
+    }
+    database& db = *dbs[0];
+    if (answers[0] != 1) return 0;
 
     std::filesystem::remove(scratch.out);
     if (db.save_database(scratch.out.c_str()) != 1) return 0;
