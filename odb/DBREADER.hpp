@@ -183,7 +183,7 @@ struct scan_item {
     enum what_t : std::uint8_t {
         FIRST_SECTION,   // "Objects": the first object section begins
         SECOND_SECTION,  // "Objects": the second begins
-        TYPE,            // "Type" and a type's name (text)
+        TYPE,            // "Type" and a type's name
         INSTANCE,        // "Instance" and an identifier in range (number)
         INSTANCE_END,    // "/Instance" after an object's values
         VALUE,           // a cell's name, its kind and the value the kind reads
