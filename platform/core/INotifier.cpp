@@ -29,7 +29,7 @@ void INotifier::noteDetached(IObserver& observer, INotifier& notifier) {
 
 const INotificationId IStandardNotifier::deleteId("IStandardNotifier::delete");
 
-IStandardNotifier::IStandardNotifier() : alive_(std::make_shared<bool>(true)) {}
+IStandardNotifier::IStandardNotifier() = default;
 
 IStandardNotifier::~IStandardNotifier() {
   try {
@@ -37,7 +37,7 @@ IStandardNotifier::~IStandardNotifier() {
   } catch (...) {
     // an observer's failure must not escape a destructor
   }
-  *alive_ = false;
+  if (alive_) *alive_ = false;
   for (Entry& e : observers_) noteDetached(*e.observer, *this);
 }
 
@@ -56,10 +56,11 @@ bool IStandardNotifier::isAttached(unsigned long serial) const {
 }
 
 IStandardNotifier& IStandardNotifier::notifyObservers(const INotificationEvent& event) {
-  if (!enabled_) return *this;
+  if (!enabled_ || observers_.empty()) return *this;
   // Observers may attach, detach, or destroy this notifier while they are
   // told: walk a snapshot, skip those detached meanwhile (observers attached
   // meanwhile hear the next notification), and stop once this is gone.
+  if (!alive_) alive_ = std::make_shared<bool>(true);
   const std::shared_ptr<bool> alive = alive_;
   const std::vector<Entry> snapshot = observers_;
   for (const Entry& e : snapshot) {

@@ -189,6 +189,8 @@ private:
   bool enabled_ = false;
   // Shared with every notification in progress, false once this notifier is
   // gone, so a notification stops when an observer destroys the notifier.
+  // Made by the first notification that has observers to tell: most
+  // notifiers (a library holds a million events) never announce anything.
   std::shared_ptr<bool> alive_;
 };
 
