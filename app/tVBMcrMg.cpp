@@ -527,6 +527,10 @@ void tVBMacroMgrCore::storeMacros(database& db) {
   // other getters answer is kept in `copies`.
   std::vector<const IString*> texts;
   std::deque<IString> copies;
+  std::vector<std::uint32_t> hashes;
+  std::vector<const char*> values;  // the texts as the database holds them
+  // Without the store's two types nothing is stored, and nothing interned.
+  const bool schema = macroType && eventType;
   const auto keep = [&](IString text) { texts.push_back(&copies.emplace_back(std::move(text))); };
   for (unsigned long position = 1; position <= macroList_.numberOfElements(); ++position) {
     tCompositeEvent& macro = *macroList_.elementAtPosition(position);
@@ -555,20 +559,25 @@ void tVBMacroMgrCore::storeMacros(database& db) {
       macro.nextEvent();
     }
     // The places where the macro's texts are looked up are fetched
-    // together, so that their cache misses overlap.
-    for (const IString* text : texts) db.strings().prepare(text->str());
+    // together, so that their cache misses overlap; then the texts are
+    // interned in the order in which they are stored, each looked up once.
+    hashes.clear();
+    for (const IString* text : texts) hashes.push_back(db.strings().prepare(text->str()));
+    values.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      values.push_back(schema ? db.strings().intern(texts[i]->str(), hashes[i]) : texts[i]->c_str());
 
     object* stored = macroType ? macroType->create_instance() : nullptr;
-    db.setproperty_value(stored, prop.name, texts[0]->c_str());
-    db.setproperty_value(stored, prop.description, texts[1]->c_str());
+    db.setproperty_value(stored, prop.name, values[0]);
+    db.setproperty_value(stored, prop.description, values[1]);
     db.setproperty_value(stored, prop.onlyInstance, static_cast<odb_long>(macro.onlyInstance ? 1 : 0));
     collection* events = db.create_collection(ODB_OBJECT);
     for (std::size_t i = 2; i + 4 <= texts.size(); i += 4) {
       object* event = eventType ? eventType->create_instance() : nullptr;
-      db.setproperty_value(event, prop.type, texts[i]->c_str());
-      db.setproperty_value(event, prop.name, texts[i + 1]->c_str());
-      db.setproperty_value(event, prop.data, texts[i + 2]->c_str());
-      db.setproperty_value(event, prop.description, texts[i + 3]->c_str());
+      db.setproperty_value(event, prop.type, values[i]);
+      db.setproperty_value(event, prop.name, values[i + 1]);
+      db.setproperty_value(event, prop.data, values[i + 2]);
+      db.setproperty_value(event, prop.description, values[i + 3]);
       db.collection_insert(events, event);
     }
     db.setproperty_value(stored, prop.events, events);

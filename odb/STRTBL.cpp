@@ -221,7 +221,15 @@ std::uint32_t stringtable::prepare(std::string_view text) const
 
 stringtable::text_key stringtable::key(std::string_view text) { return hash_of<true>(text); }
 
-const char* stringtable::intern(std::string_view text, std::uint32_t hash) { return find_or_add(text, {hash, 0}, false); }
+const char* stringtable::intern(std::string_view text, std::uint32_t hash)
+{
+    // The copy is what the caller is likely to hand in next (to store it):
+    // that is then answered without reading its text again.
+    const char* copy = find_or_add(text, {hash, 0}, false);
+    if (copy)
+        recent_[recent_at(copy)] = copy;
+    return copy;
+}
 
 const char* stringtable::intern(std::string_view text, text_key key) { return find_or_add(text, key, true); }
 

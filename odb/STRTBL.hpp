@@ -79,7 +79,7 @@ private:
     std::size_t used_ = 0;
     // Copies handed out lately, by address: handing one back in (as callers
     // do with the names they keep) is answered without reading its text.
-    static constexpr std::size_t RECENT = 64;
+    static constexpr std::size_t RECENT = 256;
     const char* recent_[RECENT] = {};
     static std::size_t recent_at(const char* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 3) % RECENT; }
 };
