@@ -31,14 +31,24 @@ stringtable::stringtable(int n, odb_arena* mem) : size_(n), mem_(mem)
     }
 }
 
+namespace {
+
+// A bucket's sum: the bytes of a text, unsigned, added with wrap-around.
+std::uint32_t byte_sum(std::string_view text)
+{
+    std::uint32_t sum = 0;
+    for (unsigned char c : text)
+        sum += c;
+    return sum;
+}
+
+}  // namespace
+
 int stringtable::hashfn(const char* s) const
 {
     if (size_ <= 0 || !s)
         return 0;  // a table without buckets: no remainder to take
-    odb_long sum = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
-        sum = odb_wrap_add(sum, *p);
-    return odb_bucket(sum, size_);
+    return odb_bucket(static_cast<odb_long>(byte_sum(s)), size_);
 }
 
 namespace {
@@ -87,14 +97,6 @@ stringtable::text_key hash_of(std::string_view text)
 
 std::uint32_t text_hash(std::string_view text) { return hash_of<false>(text).hash; }
 
-// The bucket sum of Part one's hash over a text of known length.
-std::uint32_t byte_sum(std::string_view text)
-{
-    std::uint32_t sum = 0;
-    for (unsigned char c : text)
-        sum += c;
-    return sum;
-}
 
 }  // namespace
 
