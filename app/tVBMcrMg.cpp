@@ -417,10 +417,11 @@ std::size_t tVBMacroMgrCore::sweepPool() {
   return freed;
 }
 
-std::size_t tVBMacroMgrCore::sweepPoolIfDue() {
-  if (pool_.size() < keptBySweep_ + std::max(kSweepGrowth, keptBySweep_)) return 0;
-  return sweepPool();
+bool tVBMacroMgrCore::sweepIsDue() const {
+  return pool_.size() >= keptBySweep_ + std::max(kSweepGrowth, keptBySweep_);
 }
+
+std::size_t tVBMacroMgrCore::sweepPoolIfDue() { return sweepIsDue() ? sweepPool() : 0; }
 
 // ---- actions
 
@@ -1129,7 +1130,10 @@ tVBCompositeEvent* tVBMacroMgr::editMacroDialog() const { return editMacroPointe
 template <class Dialog>
 void tVBMacroMgr::holdDialog(IVBVariablePartPointer<Dialog*>& pointer, Dialog* dialog) {
   Dialog* previous = pointer.target();
-  if (previous && previous != dialog) retiredDialogs_.emplace_back(previous);
+  if (previous && previous != dialog) {
+    retiredDialogs_.emplace_back(previous);
+    leaveForLater();
+  }
   pointer.setTarget(dialog);
 }
 
@@ -1153,6 +1157,7 @@ bool tVBMacroMgr::askForSavePath() {
 
 void tVBMacroMgr::macroFileFailed(const IString& path, const IString& reason) {
   failures_.push_back({path, reason});
+  leaveForLater();
 }
 
 tVBMacroMgr& tVBMacroMgr::show(bool visible) {
@@ -1172,26 +1177,38 @@ void tVBMacroMgr::showReports() {
   }
 }
 
-tVBMacroMgr::Road::~Road() noexcept(false) {
-  if (--window_.roadDepth_ != 0 || std::uncaught_exceptions() != 0) return;
-  IVBConnection::runGuarded([this] { window_.roadEnded(); });
+void tVBMacroMgr::actionHandled() {
+  if (sweepIsDue()) endWanted_ = true;
+  queueEndOfAction();
 }
 
-void tVBMacroMgr::roadEnded() {
-  if (closing_) return;
+void tVBMacroMgr::leaveForLater() {
+  endWanted_ = true;
+  queueEndOfAction();
+}
+
+void tVBMacroMgr::queueEndOfAction() {
+  if (!endWanted_ || endQueued_ || roadDepth_ != 0 || closing_) return;
+  endQueued_ = true;
+  callLater([this] {
+    endQueued_ = false;
+    endOfAction();
+  });
+}
+
+void tVBMacroMgr::endOfAction() {
+  // Run by a modal display's own loop while an action is still at work:
+  // the end of that action queues it again.
+  if (closing_ || roadDepth_ != 0) return;
+  endWanted_ = false;
   retiredDialogs_.clear();
   sweepPoolIfDue();
   showReports();
 }
 
 void tVBMacroMgr::reachExtraRoots(tVBPoolRoots& roots) const {
-  roots.reach(resultOf<tEvent*>(7));
-  roots.reach(resultOf<tCompositeEvent*>(18));
-  roots.reach(resultOf<tCompositeEvent*>(24));
-  roots.reach(resultOf<tEvent*>(30));
-  roots.reach(resultOf<tCompositeEvent*>(33));
-  roots.reach(resultOf<tEvent*>(37));
-  roots.reach(resultOf<tEvent*>(43));
+  for (tEvent* result : {builtNewEvent(), eventForNewDialog(), eventToEdit(), builtEditedEvent()}) roots.reach(result);
+  for (tCompositeEvent* result : {macroToEdit(), builtNewMacro(), builtEditedMacro()}) roots.reach(result);
   for (unsigned long row = 1; row <= macrosContainer_->objectCount(); ++row)
     if (auto* record = macrosContainer_->recordAtPosition(row)) roots.reach(record->element);
   for (unsigned long row = 1; row <= eventsContainer_->objectCount(); ++row)

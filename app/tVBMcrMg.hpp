@@ -62,6 +62,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "app/tVBPool.hpp"
@@ -232,8 +233,9 @@ public:
   // this file); the number freed. Only while no action runs.
   std::size_t sweepPool();
   // sweepPool() once the pool has grown enough since the last sweep to be
-  // worth a walk over every root; otherwise 0 at once.
+  // worth a walk over every root (sweepIsDue()); otherwise 0 at once.
   std::size_t sweepPoolIfDue();
+  bool sweepIsDue() const;
   // The number of pooled objects (one adopted twice counts twice until the
   // next sweep).
   std::size_t pooledObjects() const { return pool_.size(); }
@@ -529,6 +531,17 @@ public:
   long connectionNumber(const IObserver* observer) const;
   MacroContainer& macrosContainer() const { return *macrosContainer_; }
   EventContainer& eventsContainer() const { return *eventsContainer_; }
+  // The last results of the seven result connections, by what they hold.
+  tEvent* builtNewEvent() const { return resultConnection<tVBMacroMgrConn15>().actionResult(); }       // 7
+  tCompositeEvent* macroToEdit() const { return resultConnection<tVBMacroMgrConn74>().actionResult(); }  // 18
+  tCompositeEvent* builtNewMacro() const { return resultConnection<tVBMacroMgrConn33>().actionResult(); }  // 24
+  tEvent* eventForNewDialog() const { return resultConnection<tVBMacroMgrConn86>().actionResult(); }   // 30
+  tCompositeEvent* builtEditedMacro() const { return resultConnection<tVBMacroMgrConn42>().actionResult(); }  // 33
+  tEvent* eventToEdit() const { return resultConnection<tVBMacroMgrConn57>().actionResult(); }         // 37
+  tEvent* builtEditedEvent() const { return resultConnection<tVBMacroMgrConn52>().actionResult(); }    // 43
+  // The result connection of class Conn (one of the seven above).
+  template <class Conn>
+  Conn& resultConnection() const;
   // The dialog a pointer part holds now, or null.
   Event* newEventDialog() const;
   Event* editEventDialog() const;
@@ -564,15 +577,11 @@ private:
     IEntryField* field_;
   };
 
-  // Counts the connections at work; when the outermost one has finished,
-  // the window deletes the dialogs it let go, sweeps its pool and shows what
-  // went wrong.
+  // Counts the connections at work while one handles a notification.
   class Road {
   public:
     explicit Road(tVBMacroMgr& window) : window_(window) { ++window_.roadDepth_; }
-    // What the end of a road raises passes on as an action's would: an
-    // IException is dropped, anything else leaves the dispatch.
-    ~Road() noexcept(false);
+    ~Road() { --window_.roadDepth_; }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
@@ -585,15 +594,19 @@ private:
   // The table of the 66 connections, in number order.
   static const tVBMacroMgrConnectionRow* connectionTable();
   void createConnections();
-  void roadEnded();
+  // The end of a user's action: what an action leaves to do (a report to
+  // show, a dialog let go, a sweep that is due) is done by one call queued
+  // to the event loop, once no connection is at work any more.
+  void actionHandled();
+  void leaveForLater();
+  void queueEndOfAction();
+  void endOfAction();
   void showReports();
   void macroFileFailed(const IString& path, const IString& reason) override;
   // Puts `dialog` into `pointer`; a dialog that it replaces is deleted once
   // the road has ended.
   template <class Dialog>
   void holdDialog(IVBVariablePartPointer<Dialog*>& pointer, Dialog* dialog);
-  template <class R>
-  R resultOf(unsigned long number) const;
   bool askForSavePath();
 
   // The parts, in the order of the window's fields.
@@ -640,6 +653,8 @@ private:
   ContainerView eventRows_;
   FieldView pathView_;
   unsigned roadDepth_ = 0;
+  bool endWanted_ = false;  // something is left for the end of the action
+  bool endQueued_ = false;  // the call that does it is on its way
   bool closing_ = false;
   struct Failure {
     IString path;
@@ -649,8 +664,19 @@ private:
   std::vector<std::unique_ptr<IFrameWindow>> retiredDialogs_;
 };
 
-template <class R>
-R tVBMacroMgr::resultOf(unsigned long number) const {
-  auto* result = dynamic_cast<IVBResultConnection<R>*>(connections_[number].get());
-  return result ? result->actionResult() : R();
+template <class Conn>
+Conn& tVBMacroMgr::resultConnection() const {
+  // Found by its class among the connections the table made: a table that
+  // makes none, or more than one, of this class fails here, loudly.
+  static const unsigned long number = [this] {
+    unsigned long found = connectionCount;
+    for (unsigned long n = 0; n < connectionCount; ++n)
+      if (dynamic_cast<Conn*>(connections_[n].get())) {
+        if (found != connectionCount) throw std::logic_error("two result connections of one class");
+        found = n;
+      }
+    if (found == connectionCount) throw std::logic_error("no result connection of this class");
+    return found;
+  }();
+  return static_cast<Conn&>(*connections_[number]);
 }

@@ -18,8 +18,12 @@ public:
       : Base(std::forward<Args>(args)...), window_(window) {}
 
   IObserver& dispatchNotificationEvent(const INotificationEvent& event) override {
-    tVBMacroMgr::Road road(window_);
-    return Base::dispatchNotificationEvent(event);
+    {
+      tVBMacroMgr::Road road(window_);
+      Base::dispatchNotificationEvent(event);
+    }
+    window_.actionHandled();
+    return *this;
   }
 
 private:
@@ -123,7 +127,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 8
       {[](W& w) {
          return link(w, &tVBMacroMgrConn15::actionResultId, &W::activeEventId,
-                     [](W& w) { w.setActiveEvent(w.resultOf<tEvent*>(7)); });
+                     [](W& w) { w.setActiveEvent(w.builtNewEvent()); });
        },
        wireLink(P::connection7, P::window)},
       // 9
@@ -214,7 +218,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 25
       {[](W& w) {
          return link(w, &tVBMacroMgrConn33::actionResultId, &W::activeCompositeEventId,
-                     [](W& w) { w.setActiveCompositeEvent(w.resultOf<tCompositeEvent*>(24)); });
+                     [](W& w) { w.setActiveCompositeEvent(w.builtNewMacro()); });
        },
        wireLink(P::connection24, P::window)},
       // 26
@@ -249,7 +253,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 31
       {[](W& w) {
          return link(w, &tVBMacroMgrConn86::actionResultId, &Event::tellNewMicroEventId,
-                     [](W& w) { w.newEventPointer_->target()->setNewMicroEvent(w.resultOf<tEvent*>(30)); });
+                     [](W& w) { w.newEventPointer_->target()->setNewMicroEvent(w.eventForNewDialog()); });
        },
        wireLink(P::connection30, P::newEventPointer)},
       // 32
@@ -267,7 +271,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 34
       {[](W& w) {
          return link(w, &tVBMacroMgrConn42::actionResultId, &W::activeCompositeEventId,
-                     [](W& w) { w.setActiveCompositeEvent(w.resultOf<tCompositeEvent*>(33)); });
+                     [](W& w) { w.setActiveCompositeEvent(w.builtEditedMacro()); });
        },
        wireLink(P::connection33, P::window)},
       // 35
@@ -279,7 +283,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 36
       {[](W& w) {
          return link(w, &tVBMacroMgrConn74::actionResultId, &W::activeCompositeEventId,
-                     [](W& w) { w.setActiveCompositeEvent(w.resultOf<tCompositeEvent*>(18)); });
+                     [](W& w) { w.setActiveCompositeEvent(w.macroToEdit()); });
        },
        wireLink(P::connection18, P::window)},
       // 37
@@ -295,7 +299,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 39
       {[](W& w) {
          return link(w, &tVBMacroMgrConn57::actionResultId, &W::activeEventId,
-                     [](W& w) { w.setActiveEvent(w.resultOf<tEvent*>(37)); });
+                     [](W& w) { w.setActiveEvent(w.eventToEdit()); });
        },
        wireLink(P::connection37, P::window)},
       // 40
@@ -326,7 +330,7 @@ const tVBMacroMgrConnectionRow* tVBMacroMgr::connectionTable() {
       // 44
       {[](W& w) {
          return link(w, &tVBMacroMgrConn52::actionResultId, &W::activeEventId,
-                     [](W& w) { w.setActiveEvent(w.resultOf<tEvent*>(43)); });
+                     [](W& w) { w.setActiveEvent(w.builtEditedEvent()); });
        },
        wireLink(P::connection43, P::window)},
       // 45

@@ -414,3 +414,12 @@ IWindow& IWindow::setAutoDeleteObject(bool autoDelete) {
 }
 
 bool IWindow::isAutoDeleteObject() const { return window_->autoDelete; }
+
+IWindow& IWindow::callLater(std::function<void()> call) {
+  QWidget* w = window_->widget;
+  if (!w || !call) return *this;
+  // Posted to the widget: Qt drops it when the widget goes first.
+  QMetaObject::invokeMethod(
+      w, [call = std::move(call)] { fromQt("a queued call", call); }, Qt::QueuedConnection);
+  return *this;
+}

@@ -73,7 +73,8 @@
 // IContainerControl::selectId / enterId, IVBFileDialog::pressedOkId, ...).
 // Pointers in event data are stored and read with IEventData::typed<T>() /
 // typedPointer<T>(): the command of IWindow::commandId is an ICommandEvent.
-// Nothing the layer announces goes through a Qt queued connection. An
+// Nothing the layer announces goes through a Qt queued connection; a window
+// can queue a call of its own for later with callLater(). An
 // exception that leaves an observer is caught where Qt called into the
 // layer, written to standard error, and dropped.
 //
@@ -97,6 +98,7 @@
 //    real behaviour.
 //  - Fly-over help: IVBFlyText::shownText() tells the text on display.
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/IDeletion.hpp"
@@ -250,6 +252,13 @@ public:
   // the close notification has finished) or its widget has been destroyed.
   IWindow& setAutoDeleteObject(bool autoDelete = true);
   bool isAutoDeleteObject() const;
+
+  // Queues `call` to run once control is back in the event loop (a modal
+  // display's nested loop counts too), after what is being handled now. It
+  // is dropped when the window's widget is destroyed first. What it throws
+  // is caught like anything else the layer calls from the toolkit: written
+  // to standard error and dropped.
+  IWindow& callLater(std::function<void()> call);
 
 protected:
   IWindow();

@@ -174,6 +174,39 @@ TEST_F(MainWindowTest, ConnectionsHaveTheirKindsResultsAndArguments) {
   EXPECT_EQ(window->connection(63)->target(), window->part(P::window));
 }
 
+// The window reads the seven results through accessors named for what they
+// hold; each finds its connection by class, so a table whose rows move or
+// whose result types change fails here, not silently in a road.
+TEST_F(MainWindowTest, ResultsAreReadByNameFromTheirOwnConnections) {
+  open();
+  auto numberOf = [&](const IObserver& c) { return window->connectionNumber(&c); };
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn15>()), 7);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn74>()), 18);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn33>()), 24);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn86>()), 30);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn42>()), 33);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn57>()), 37);
+  EXPECT_EQ(numberOf(window->resultConnection<tVBMacroMgrConn52>()), 43);
+  for (tEvent* e : {window->builtNewEvent(), window->eventForNewDialog(), window->eventToEdit(),
+                    window->builtEditedEvent()})
+    EXPECT_EQ(e, nullptr);
+  for (tCompositeEvent* m : {window->macroToEdit(), window->builtNewMacro(), window->builtEditedMacro()})
+    EXPECT_EQ(m, nullptr);
+
+  // A macro New and Edit: each result is the object its road made or took.
+  script.then(macroDialog("M", "about"));
+  ui::click(*window, id::macroNew);
+  ui::pick(*window, id::macros, 0);
+  tCompositeEvent* listed = window->macroList().elementAtPosition(1);
+  EXPECT_EQ(window->builtNewMacro(), listed);
+  script.then(macroDialog("M2", "edited"));
+  ui::click(*window, id::macroEdit);
+  EXPECT_EQ(window->macroToEdit(), listed);
+  ASSERT_NE(window->builtEditedMacro(), nullptr);
+  EXPECT_EQ(window->builtEditedMacro()->getName().str(), "M2");
+  EXPECT_EQ(window->activeCompositeEvent()->getName().str(), "M2");
+}
+
 TEST(ContainerRecords, ShowTheNameAndTheDetailTakenWhenMade) {
   tCompositeEvent macro("Tools", "Daily tools");
   tEvent event("edit.exe -n file", "Edit", "tIndependExe", "opens the editor");

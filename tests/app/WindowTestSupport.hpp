@@ -57,6 +57,11 @@ T* findAs(const IWindow& top, unsigned long id) {
   return w ? asOrInside<T>(w) : nullptr;
 }
 
+// Lets the event loop run what a user's action left for later (the window
+// queues its reports, the release of closed dialogs and a due sweep), as
+// the real loop does as soon as the action has been handled.
+inline void settle() { QCoreApplication::processEvents(); }
+
 inline void click(const IWindow& top, unsigned long id) {
   auto* button = findAs<QAbstractButton>(top, id);
   ASSERT_NE(button, nullptr) << "no button " << id;
@@ -65,6 +70,7 @@ inline void click(const IWindow& top, unsigned long id) {
   const bool indicator = qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button);
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
                     indicator ? QPoint(button->height() / 2, button->height() / 2) : button->rect().center());
+  settle();
 }
 
 // Replaces the text of an entry field or a multi-line field by typing.
@@ -136,6 +142,7 @@ inline void pick(const IWindow& top, unsigned long containerId, int row) {
   ASSERT_NE(view, nullptr);
   ASSERT_LT(row, view->model()->rowCount());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCenter(view, row));
+  settle();
 }
 
 inline void doubleClick(const IWindow& top, unsigned long containerId, int row) {
@@ -145,12 +152,14 @@ inline void doubleClick(const IWindow& top, unsigned long containerId, int row) 
   // A double click follows a press and release, as with a real mouse.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  settle();
 }
 
 inline void pressEnter(const IWindow& top, unsigned long containerId) {
   QAbstractItemView* view = viewOf(top, containerId);
   ASSERT_NE(view, nullptr);
   QTest::keyClick(view, Qt::Key_Return);
+  settle();
 }
 
 // Clears the selection of a container, as a user's Ctrl+click does.

@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/window/IButton.hpp"
 #include "platform/window/ICanvas.hpp"
@@ -144,6 +146,26 @@ TEST(Window, NothingThrownByAnObserverGoesIntoQt) {
   EXPECT_EQ(later.count(IButton::buttonClickId), 0);  // the notification stopped at the throw
   userClick(button);
   EXPECT_EQ(throwing.count(IButton::buttonClickId), 2);  // and the program goes on
+}
+
+// A queued call runs once control is back in the event loop, in the order
+// queued; one whose window went first never runs; what it throws stays out
+// of Qt.
+TEST(Window, AQueuedCallRunsFromTheLoopAndNeverAfterItsWindow) {
+  std::vector<std::string> ran;
+  auto kept = std::make_unique<IFrameWindow>(410);
+  auto gone = std::make_unique<IFrameWindow>(411);
+  kept->callLater([&] { ran.push_back("first"); });
+  gone->callLater([&] { ran.push_back("of a window that went"); });
+  kept->callLater([] { throw std::runtime_error("queued call failed"); });
+  kept->callLater([&] { ran.push_back("after a throw"); });
+  EXPECT_TRUE(ran.empty()) << "nothing runs inside callLater";
+  gone.reset();
+  testing::internal::CaptureStderr();
+  QApplication::processEvents();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "after a throw"}));
+  EXPECT_NE(err.find("queued call failed"), std::string::npos);
 }
 
 TEST(Window, PlacedChildrenKeepTheirDistanceFromTheBottom) {
