@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 
 #include "platform/core/INotifier.hpp"
 #include "platform/core/IVBConnection.hpp"
@@ -39,19 +40,17 @@ inline void wire(std::initializer_list<Wire> wires) {
 // Detaches the connections from their sources in order, then deletes them
 // in order.
 template <std::size_t N>
-void unwire(std::array<IVBEventConnection*, N>& connections) {
-  for (IVBEventConnection* c : connections)
+void unwire(std::array<std::unique_ptr<IVBEventConnection>, N>& connections) {
+  for (const auto& c : connections)
     if (c && c->source()) c->stopHandlingNotificationsFor(*c->source());
-  for (IVBEventConnection*& c : connections) {
-    delete c;
-    c = nullptr;
-  }
+  for (auto& c : connections) c.reset();
 }
 
 // A connection that switches the fly-over help on while `control` has the
 // input focus and off when it loses it.
-inline IVBEventConnection* flyOverSwitch(IVBFlyText* fly, IWindow* control) {
-  return new IVBEventConnection(IWindow::focusId, [fly, control] { fly->enableFlyOverHelp(control->hasFocus()); });
+inline std::unique_ptr<IVBEventConnection> flyOverSwitch(IVBFlyText* fly, IWindow* control) {
+  return std::make_unique<IVBEventConnection>(IWindow::focusId,
+                                              [fly, control] { fly->enableFlyOverHelp(control->hasFocus()); });
 }
 
 // The dialog's own observer part: re-announces a click of `okButton` under

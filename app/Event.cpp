@@ -27,61 +27,68 @@ Event::Event(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle
              const IFrameWindow::Style& style, const char* title)
     : IFrameWindow(IResourceId(id), parent, owner, rect, style, title), IObserver() {
   const IRectangle none;
-  clientCanvas_ = new IMultiCellCanvas(IFrameWindow::clientId, this, this, none, IMultiCellCanvas::defaultStyle());
-  IMultiCellCanvas* client = clientCanvas_;
-  nameLabel_ = new IStaticText(id + 1, client, client, none, IStaticText::defaultStyle());
-  nameField_ = new IEntryField(id + 2, client, client, none, IEntryField::defaultStyle() | IControl::tabStop);
-  descriptionLabel_ = new IStaticText(id + 3, client, client, none, IStaticText::defaultStyle());
-  descriptionField_ =
-      new IMultiLineEdit(id + 4, client, client, none, IMultiLineEdit::defaultStyle() | IControl::tabStop);
-  resourceLabel_ = new IStaticText(id + 5, client, client, none, IStaticText::defaultStyle());
-  resourceField_ = new IEntryField(id + 6, client, client, none, IEntryField::defaultStyle() | IControl::tabStop);
-  browseButton_ = new IPushButton(id + 7, client, client, none, IPushButton::defaultStyle() | IControl::tabStop);
-  buttonCanvas_ = new IMultiCellCanvas(id + 8, client, client, none, IMultiCellCanvas::defaultStyle());
-  okButton_ =
-      new IPushButton(id + 9, buttonCanvas_, buttonCanvas_, none, IPushButton::defaultStyle() | IControl::tabStop);
-  cancelButton_ =
-      new IPushButton(id + 10, buttonCanvas_, buttonCanvas_, none, IPushButton::defaultStyle() | IControl::tabStop);
-  kindCanvas_ = new IMultiCellCanvas(id + 11, client, client, none, IMultiCellCanvas::defaultStyle());
-  rexxButton_ =
-      new IRadioButton(id + 12, kindCanvas_, kindCanvas_, none, IRadioButton::defaultStyle() | IControl::group);
-  independentButton_ = new IRadioButton(id + 13, kindCanvas_, kindCanvas_, none, IRadioButton::defaultStyle());
-  sequentialButton_ = new IRadioButton(id + 14, kindCanvas_, kindCanvas_, none, IRadioButton::defaultStyle());
-  wavButton_ = new IRadioButton(id + 15, kindCanvas_, kindCanvas_, none, IRadioButton::defaultStyle());
-  fileDialog_ = new IVBFileDialog(this);
-  flyText_ = new IVBFlyText(this);
+  clientCanvas_ =
+      std::make_unique<IMultiCellCanvas>(IFrameWindow::clientId, this, this, none, IMultiCellCanvas::defaultStyle());
+  IMultiCellCanvas* client = clientCanvas_.get();
+  nameLabel_ = std::make_unique<IStaticText>(id + 1, client, client, none, IStaticText::defaultStyle());
+  nameField_ =
+      std::make_unique<IEntryField>(id + 2, client, client, none, IEntryField::defaultStyle() | IControl::tabStop);
+  descriptionLabel_ = std::make_unique<IStaticText>(id + 3, client, client, none, IStaticText::defaultStyle());
+  descriptionField_ = std::make_unique<IMultiLineEdit>(id + 4, client, client, none,
+                                                       IMultiLineEdit::defaultStyle() | IControl::tabStop);
+  resourceLabel_ = std::make_unique<IStaticText>(id + 5, client, client, none, IStaticText::defaultStyle());
+  resourceField_ =
+      std::make_unique<IEntryField>(id + 6, client, client, none, IEntryField::defaultStyle() | IControl::tabStop);
+  browseButton_ =
+      std::make_unique<IPushButton>(id + 7, client, client, none, IPushButton::defaultStyle() | IControl::tabStop);
+  buttonCanvas_ = std::make_unique<IMultiCellCanvas>(id + 8, client, client, none, IMultiCellCanvas::defaultStyle());
+  okButton_ = std::make_unique<IPushButton>(id + 9, buttonCanvas_.get(), buttonCanvas_.get(), none,
+                                            IPushButton::defaultStyle() | IControl::tabStop);
+  cancelButton_ = std::make_unique<IPushButton>(id + 10, buttonCanvas_.get(), buttonCanvas_.get(), none,
+                                                IPushButton::defaultStyle() | IControl::tabStop);
+  kindCanvas_ = std::make_unique<IMultiCellCanvas>(id + 11, client, client, none, IMultiCellCanvas::defaultStyle());
+  rexxButton_ = std::make_unique<IRadioButton>(id + 12, kindCanvas_.get(), kindCanvas_.get(), none,
+                                               IRadioButton::defaultStyle() | IControl::group);
+  independentButton_ =
+      std::make_unique<IRadioButton>(id + 13, kindCanvas_.get(), kindCanvas_.get(), none, IRadioButton::defaultStyle());
+  sequentialButton_ =
+      std::make_unique<IRadioButton>(id + 14, kindCanvas_.get(), kindCanvas_.get(), none, IRadioButton::defaultStyle());
+  wavButton_ =
+      std::make_unique<IRadioButton>(id + 15, kindCanvas_.get(), kindCanvas_.get(), none, IRadioButton::defaultStyle());
+  fileDialog_ = std::make_unique<IVBFileDialog>(this);
+  flyText_ = std::make_unique<IVBFlyText>(this);
 
   connections_ = {
-      new IVBEventConnection(IButton::buttonClickId,
-                             [this] { fileDialog_->showModally(nullptr, IFileDialog::defaultStyle(), nullptr); }),
-      new IVBEventConnection(IVBFileDialog::pressedOkId,
-                             [this] { resourceField_->setText(fileDialog_->fileName(0)); }),
-      new IVBEventConnection(IButton::buttonClickId, [this] { close(); }),
-      new IVBEventConnection(IButton::buttonClickId, [this] { close(); }),
-      new IVBEventConnection(readyId, [this] { nameField_->setFocus(); }),
-      dialogkit::flyOverSwitch(flyText_, wavButton_),
-      dialogkit::flyOverSwitch(flyText_, sequentialButton_),
-      dialogkit::flyOverSwitch(flyText_, independentButton_),
-      dialogkit::flyOverSwitch(flyText_, rexxButton_),
+      std::make_unique<IVBEventConnection>(
+          IButton::buttonClickId, [this] { fileDialog_->showModally(nullptr, IFileDialog::defaultStyle(), nullptr); }),
+      std::make_unique<IVBEventConnection>(IVBFileDialog::pressedOkId,
+                                           [this] { resourceField_->setText(fileDialog_->fileName(0)); }),
+      std::make_unique<IVBEventConnection>(IButton::buttonClickId, [this] { close(); }),
+      std::make_unique<IVBEventConnection>(IButton::buttonClickId, [this] { close(); }),
+      std::make_unique<IVBEventConnection>(readyId, [this] { nameField_->setFocus(); }),
+      dialogkit::flyOverSwitch(flyText_.get(), wavButton_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), sequentialButton_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), independentButton_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), rexxButton_.get()),
   };
 
   layOut();
   setFocus();
-  setClient(clientCanvas_);
+  setClient(clientCanvas_.get());
 }
 
 void Event::layOut() {
   const ISize cell = IMultiCellCanvas::defaultCell();
 
-  clientCanvas_->addToCell(nameLabel_, 2, 2)
-      .addToCell(nameField_, 2, 3)
-      .addToCell(descriptionLabel_, 2, 5)
-      .addToCell(descriptionField_, 2, 6)
-      .addToCell(resourceLabel_, 2, 7)
-      .addToCell(resourceField_, 2, 8)
-      .addToCell(browseButton_, 4, 8)
-      .addToCell(buttonCanvas_, 2, 11)
-      .addToCell(kindCanvas_, 4, 6);
+  clientCanvas_->addToCell(nameLabel_.get(), 2, 2)
+      .addToCell(nameField_.get(), 2, 3)
+      .addToCell(descriptionLabel_.get(), 2, 5)
+      .addToCell(descriptionField_.get(), 2, 6)
+      .addToCell(resourceLabel_.get(), 2, 7)
+      .addToCell(resourceField_.get(), 2, 8)
+      .addToCell(browseButton_.get(), 4, 8)
+      .addToCell(buttonCanvas_.get(), 2, 11)
+      .addToCell(kindCanvas_.get(), 4, 6);
   clientCanvas_->setColumnWidth(4, cell.width(), false).setRowHeight(11, cell.height(), false);
   nameLabel_->setText("Event Name");
   nameLabel_->setMinimumSize(ISize(248, 25));
@@ -97,22 +104,24 @@ void Event::layOut() {
   browseButton_->setText("Browse");
   browseButton_->setMinimumSize(ISize(176, 28));
 
-  buttonCanvas_->addToCell(okButton_, 7, 1).addToCell(cancelButton_, 9, 1);
+  buttonCanvas_->addToCell(okButton_.get(), 7, 1).addToCell(cancelButton_.get(), 9, 1);
   okButton_->setMinimumSize(ISize(81, 34));
   buttonCanvas_->setColumnWidth(9, cell.width(), false).setRowHeight(5, cell.height(), false);
   okButton_->setText("OK");
   cancelButton_->setText("Cancel");
 
-  kindCanvas_->addToCell(rexxButton_, 2, 1)
-      .addToCell(independentButton_, 2, 2)
-      .addToCell(sequentialButton_, 2, 3)
-      .addToCell(wavButton_, 2, 4);
+  kindCanvas_->addToCell(rexxButton_.get(), 2, 1)
+      .addToCell(independentButton_.get(), 2, 2)
+      .addToCell(sequentialButton_.get(), 2, 3)
+      .addToCell(wavButton_.get(), 2, 4);
   kindCanvas_->setColumnWidth(5, cell.width(), false).setRowHeight(5, cell.height(), false);
   const struct {
     IRadioButton* button;
     const char* text;
-  } kinds[] = {{rexxButton_, "Rexx"}, {independentButton_, "Independent"}, {sequentialButton_, "Sequential"},
-               {wavButton_, "Wav"}};
+  } kinds[] = {{rexxButton_.get(), "Rexx"},
+               {independentButton_.get(), "Independent"},
+               {sequentialButton_.get(), "Sequential"},
+               {wavButton_.get(), "Wav"}};
   for (const auto& k : kinds) {
     k.button->setText(k.text);
     k.button->setMinimumSize(ISize(135, 27));
@@ -127,24 +136,24 @@ Event::~Event() {
   stopHandlingNotificationsFor(*okButton_);
   stopHandlingNotificationsFor(*this);
   dialogkit::unwire(connections_);
-  delete clientCanvas_;
-  delete nameLabel_;
-  delete nameField_;
-  delete descriptionLabel_;
-  delete descriptionField_;
-  delete resourceLabel_;
-  delete resourceField_;
-  delete browseButton_;
-  delete buttonCanvas_;
-  delete okButton_;
-  delete cancelButton_;
-  delete kindCanvas_;
-  delete rexxButton_;
-  delete independentButton_;
-  delete sequentialButton_;
-  delete wavButton_;
-  delete fileDialog_;
-  delete flyText_;
+  clientCanvas_.reset();
+  nameLabel_.reset();
+  nameField_.reset();
+  descriptionLabel_.reset();
+  descriptionField_.reset();
+  resourceLabel_.reset();
+  resourceField_.reset();
+  browseButton_.reset();
+  buttonCanvas_.reset();
+  okButton_.reset();
+  cancelButton_.reset();
+  kindCanvas_.reset();
+  rexxButton_.reset();
+  independentButton_.reset();
+  sequentialButton_.reset();
+  wavButton_.reset();
+  fileDialog_.reset();
+  flyText_.reset();
 }
 
 Event& Event::initializePart() {
@@ -157,26 +166,27 @@ Event& Event::initializePart() {
 }
 
 bool Event::makeConnections() {
-  dialogkit::enableNotification({this, clientCanvas_, nameLabel_, nameField_, descriptionLabel_, descriptionField_,
-                                 resourceLabel_, resourceField_, browseButton_, buttonCanvas_, okButton_,
-                                 cancelButton_, kindCanvas_, rexxButton_, independentButton_, sequentialButton_,
-                                 wavButton_, fileDialog_, flyText_});
+  dialogkit::enableNotification({this, clientCanvas_.get(), nameLabel_.get(), nameField_.get(), descriptionLabel_.get(),
+                                 descriptionField_.get(), resourceLabel_.get(), resourceField_.get(),
+                                 browseButton_.get(), buttonCanvas_.get(), okButton_.get(), cancelButton_.get(),
+                                 kindCanvas_.get(), rexxButton_.get(), independentButton_.get(),
+                                 sequentialButton_.get(), wavButton_.get(), fileDialog_.get(), flyText_.get()});
   dialogkit::wire({
-      {connections_[0], browseButton_, fileDialog_},
-      {connections_[1], fileDialog_, resourceField_},
-      {connections_[2], okButton_, this},
-      {connections_[3], cancelButton_, this},
-      {connections_[4], this, nameField_},
-      {connections_[5], wavButton_, flyText_},
-      {connections_[6], sequentialButton_, flyText_},
-      {connections_[7], independentButton_, flyText_},
-      {connections_[8], rexxButton_, flyText_},
+      {connections_[0].get(), browseButton_.get(), fileDialog_.get()},
+      {connections_[1].get(), fileDialog_.get(), resourceField_.get()},
+      {connections_[2].get(), okButton_.get(), this},
+      {connections_[3].get(), cancelButton_.get(), this},
+      {connections_[4].get(), this, nameField_.get()},
+      {connections_[5].get(), wavButton_.get(), flyText_.get()},
+      {connections_[6].get(), sequentialButton_.get(), flyText_.get()},
+      {connections_[7].get(), independentButton_.get(), flyText_.get()},
+      {connections_[8].get(), rexxButton_.get(), flyText_.get()},
   });
   return true;
 }
 
 IObserver& Event::dispatchNotificationEvent(const INotificationEvent& event) {
-  dialogkit::hearOwnNotification(*this, okButton_, pBOkButtonClickEvent, event, closed_);
+  dialogkit::hearOwnNotification(*this, okButton_.get(), pBOkButtonClickEvent, event, closed_);
   return *this;
 }
 

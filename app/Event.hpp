@@ -25,6 +25,7 @@
 // Once closed, the dialog announces no more OK clicks.
 
 #include <array>
+#include <memory>
 
 #include "model/tEvent.hpp"
 #include "platform/core/INotifier.hpp"
@@ -91,25 +92,28 @@ public:
 private:
   void layOut();
 
-  IMultiCellCanvas* clientCanvas_;
-  IStaticText* nameLabel_;
-  IEntryField* nameField_;
-  IStaticText* descriptionLabel_;
-  IMultiLineEdit* descriptionField_;
-  IStaticText* resourceLabel_;
-  IEntryField* resourceField_;
-  IPushButton* browseButton_;
-  IMultiCellCanvas* buttonCanvas_;
-  IPushButton* okButton_;
-  IPushButton* cancelButton_;
-  IMultiCellCanvas* kindCanvas_;
-  IRadioButton* rexxButton_;
-  IRadioButton* independentButton_;
-  IRadioButton* sequentialButton_;
-  IRadioButton* wavButton_;
-  IVBFileDialog* fileDialog_;
-  IVBFlyText* flyText_;
-  std::array<IVBEventConnection*, 9> connections_{};
+  // Each part is owned from the moment it is made, so a constructor that
+  // fails part-way leaks nothing; the destructor deletes them in this order.
+
+  std::unique_ptr<IMultiCellCanvas> clientCanvas_;
+  std::unique_ptr<IStaticText> nameLabel_;
+  std::unique_ptr<IEntryField> nameField_;
+  std::unique_ptr<IStaticText> descriptionLabel_;
+  std::unique_ptr<IMultiLineEdit> descriptionField_;
+  std::unique_ptr<IStaticText> resourceLabel_;
+  std::unique_ptr<IEntryField> resourceField_;
+  std::unique_ptr<IPushButton> browseButton_;
+  std::unique_ptr<IMultiCellCanvas> buttonCanvas_;
+  std::unique_ptr<IPushButton> okButton_;
+  std::unique_ptr<IPushButton> cancelButton_;
+  std::unique_ptr<IMultiCellCanvas> kindCanvas_;
+  std::unique_ptr<IRadioButton> rexxButton_;
+  std::unique_ptr<IRadioButton> independentButton_;
+  std::unique_ptr<IRadioButton> sequentialButton_;
+  std::unique_ptr<IRadioButton> wavButton_;
+  std::unique_ptr<IVBFileDialog> fileDialog_;
+  std::unique_ptr<IVBFlyText> flyText_;
+  std::array<std::unique_ptr<IVBEventConnection>, 9> connections_;
   tEvent* newMicroEvent_ = nullptr;
   bool closed_ = false;
 };

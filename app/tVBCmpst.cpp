@@ -24,58 +24,60 @@ tVBCompositeEvent::tVBCompositeEvent(unsigned long id, IWindow* parent, IWindow*
                                      const IFrameWindow::Style& style, const char* title)
     : IFrameWindow(IResourceId(id), parent, owner, rect, style, title), IObserver() {
   const IRectangle none;
-  clientCanvas_ = new IMultiCellCanvas(IFrameWindow::clientId, this, this, none, IMultiCellCanvas::defaultStyle());
-  IMultiCellCanvas* client = clientCanvas_;
-  nameField_ = new IEntryField(id + 1, client, client, none,
-                               IEntryField::defaultStyle() | IEntryField::autoTab | IControl::tabStop);
-  descriptionLabel_ = new IStaticText(id + 2, client, client, none, IStaticText::defaultStyle());
-  buttonCanvas_ = new IMultiCellCanvas(id + 3, client, client, none, IMultiCellCanvas::defaultStyle());
-  okButton_ =
-      new IPushButton(id + 4, buttonCanvas_, buttonCanvas_, none, IPushButton::defaultStyle() | IControl::tabStop);
-  cancelButton_ =
-      new IPushButton(id + 5, buttonCanvas_, buttonCanvas_, none, IPushButton::defaultStyle() | IControl::tabStop);
-  descriptionField_ = new IMultiLineEdit(id + 6, client, client, none,
-                                         IMultiLineEdit::defaultStyle() | IMultiLineEdit::ignoreTab | IControl::tabStop);
-  nameCanvas_ = new IMultiCellCanvas(id + 7, client, client, none, IMultiCellCanvas::defaultStyle());
-  nameLabel_ = new IStaticText(id + 8, nameCanvas_, nameCanvas_, none, IStaticText::defaultStyle());
-  onlyInstanceBox_ =
-      new ICheckBox(id + 9, nameCanvas_, nameCanvas_, none, ICheckBox::defaultStyle() | IControl::tabStop);
-  flyText_ = new IVBFlyText(this);
+  clientCanvas_ =
+      std::make_unique<IMultiCellCanvas>(IFrameWindow::clientId, this, this, none, IMultiCellCanvas::defaultStyle());
+  IMultiCellCanvas* client = clientCanvas_.get();
+  nameField_ = std::make_unique<IEntryField>(id + 1, client, client, none,
+                                             IEntryField::defaultStyle() | IEntryField::autoTab | IControl::tabStop);
+  descriptionLabel_ = std::make_unique<IStaticText>(id + 2, client, client, none, IStaticText::defaultStyle());
+  buttonCanvas_ = std::make_unique<IMultiCellCanvas>(id + 3, client, client, none, IMultiCellCanvas::defaultStyle());
+  okButton_ = std::make_unique<IPushButton>(id + 4, buttonCanvas_.get(), buttonCanvas_.get(), none,
+                                            IPushButton::defaultStyle() | IControl::tabStop);
+  cancelButton_ = std::make_unique<IPushButton>(id + 5, buttonCanvas_.get(), buttonCanvas_.get(), none,
+                                                IPushButton::defaultStyle() | IControl::tabStop);
+  descriptionField_ = std::make_unique<IMultiLineEdit>(
+      id + 6, client, client, none, IMultiLineEdit::defaultStyle() | IMultiLineEdit::ignoreTab | IControl::tabStop);
+  nameCanvas_ = std::make_unique<IMultiCellCanvas>(id + 7, client, client, none, IMultiCellCanvas::defaultStyle());
+  nameLabel_ =
+      std::make_unique<IStaticText>(id + 8, nameCanvas_.get(), nameCanvas_.get(), none, IStaticText::defaultStyle());
+  onlyInstanceBox_ = std::make_unique<ICheckBox>(id + 9, nameCanvas_.get(), nameCanvas_.get(), none,
+                                                 ICheckBox::defaultStyle() | IControl::tabStop);
+  flyText_ = std::make_unique<IVBFlyText>(this);
 
   connections_ = {
-      new IVBEventConnection(IButton::buttonClickId, [this] { close(); }),
-      new IVBEventConnection(IButton::buttonClickId, [this] { close(); }),
-      dialogkit::flyOverSwitch(flyText_, nameField_),
-      dialogkit::flyOverSwitch(flyText_, descriptionField_),
-      dialogkit::flyOverSwitch(flyText_, okButton_),
-      dialogkit::flyOverSwitch(flyText_, cancelButton_),
-      new IVBEventConnection(readyId, [this] { nameField_->setFocus(); }),
+      std::make_unique<IVBEventConnection>(IButton::buttonClickId, [this] { close(); }),
+      std::make_unique<IVBEventConnection>(IButton::buttonClickId, [this] { close(); }),
+      dialogkit::flyOverSwitch(flyText_.get(), nameField_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), descriptionField_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), okButton_.get()),
+      dialogkit::flyOverSwitch(flyText_.get(), cancelButton_.get()),
+      std::make_unique<IVBEventConnection>(readyId, [this] { nameField_->setFocus(); }),
   };
 
   layOut();
   setFocus();
-  setClient(clientCanvas_);
+  setClient(clientCanvas_.get());
 }
 
 void tVBCompositeEvent::layOut() {
   const ISize cell = IMultiCellCanvas::defaultCell();
 
-  clientCanvas_->addToCell(nameCanvas_, 2, 2)
-      .addToCell(nameField_, 2, 3)
-      .addToCell(descriptionLabel_, 2, 4)
-      .addToCell(descriptionField_, 2, 5)
-      .addToCell(buttonCanvas_, 2, 7);
+  clientCanvas_->addToCell(nameCanvas_.get(), 2, 2)
+      .addToCell(nameField_.get(), 2, 3)
+      .addToCell(descriptionLabel_.get(), 2, 4)
+      .addToCell(descriptionField_.get(), 2, 5)
+      .addToCell(buttonCanvas_.get(), 2, 7);
   clientCanvas_->setColumnWidth(5, cell.width(), false).setRowHeight(7, cell.height(), false);
   descriptionLabel_->setText("Description");
   nameField_->setLimit(kNameLimit);
 
-  buttonCanvas_->addToCell(okButton_, 7, 2).addToCell(cancelButton_, 12, 2);
+  buttonCanvas_->addToCell(okButton_.get(), 7, 2).addToCell(cancelButton_.get(), 12, 2);
   buttonCanvas_->setColumnWidth(13, cell.width(), false).setRowHeight(5, cell.height(), false);
   okButton_->setText("Ok");
   cancelButton_->setText("Cancel");
   descriptionField_->setMinimumSize(ISize(283, 130));
 
-  nameCanvas_->addToCell(nameLabel_, 1, 1).addToCell(onlyInstanceBox_, 4, 1);
+  nameCanvas_->addToCell(nameLabel_.get(), 1, 1).addToCell(onlyInstanceBox_.get(), 4, 1);
   nameCanvas_->setColumnWidth(4, cell.width(), false).setRowHeight(1, cell.height(), false);
   nameLabel_->setText("Name");
   nameLabel_->setMinimumSize(ISize(127, 28));
@@ -89,17 +91,17 @@ tVBCompositeEvent::~tVBCompositeEvent() {
   stopHandlingNotificationsFor(*okButton_);
   stopHandlingNotificationsFor(*this);
   dialogkit::unwire(connections_);
-  delete clientCanvas_;
-  delete nameField_;
-  delete descriptionLabel_;
-  delete buttonCanvas_;
-  delete okButton_;
-  delete cancelButton_;
-  delete descriptionField_;
-  delete nameCanvas_;
-  delete nameLabel_;
-  delete onlyInstanceBox_;
-  delete flyText_;
+  clientCanvas_.reset();
+  nameField_.reset();
+  descriptionLabel_.reset();
+  buttonCanvas_.reset();
+  okButton_.reset();
+  cancelButton_.reset();
+  descriptionField_.reset();
+  nameCanvas_.reset();
+  nameLabel_.reset();
+  onlyInstanceBox_.reset();
+  flyText_.reset();
 }
 
 tVBCompositeEvent& tVBCompositeEvent::initializePart() {
@@ -112,23 +114,23 @@ tVBCompositeEvent& tVBCompositeEvent::initializePart() {
 }
 
 bool tVBCompositeEvent::makeConnections() {
-  dialogkit::enableNotification({this, clientCanvas_, nameField_, descriptionLabel_, buttonCanvas_, okButton_,
-                                 cancelButton_, descriptionField_, nameCanvas_, nameLabel_, onlyInstanceBox_,
-                                 flyText_});
+  dialogkit::enableNotification({this, clientCanvas_.get(), nameField_.get(), descriptionLabel_.get(),
+                                 buttonCanvas_.get(), okButton_.get(), cancelButton_.get(), descriptionField_.get(),
+                                 nameCanvas_.get(), nameLabel_.get(), onlyInstanceBox_.get(), flyText_.get()});
   dialogkit::wire({
-      {connections_[0], cancelButton_, this},
-      {connections_[1], okButton_, this},
-      {connections_[2], nameField_, flyText_},
-      {connections_[3], descriptionField_, flyText_},
-      {connections_[4], okButton_, flyText_},
-      {connections_[5], cancelButton_, flyText_},
-      {connections_[6], this, nameField_},
+      {connections_[0].get(), cancelButton_.get(), this},
+      {connections_[1].get(), okButton_.get(), this},
+      {connections_[2].get(), nameField_.get(), flyText_.get()},
+      {connections_[3].get(), descriptionField_.get(), flyText_.get()},
+      {connections_[4].get(), okButton_.get(), flyText_.get()},
+      {connections_[5].get(), cancelButton_.get(), flyText_.get()},
+      {connections_[6].get(), this, nameField_.get()},
   });
   return true;
 }
 
 IObserver& tVBCompositeEvent::dispatchNotificationEvent(const INotificationEvent& event) {
-  dialogkit::hearOwnNotification(*this, okButton_, okPBCompositeEventButtonClick, event, closed_);
+  dialogkit::hearOwnNotification(*this, okButton_.get(), okPBCompositeEventButtonClick, event, closed_);
   return *this;
 }
 
@@ -141,9 +143,7 @@ tVBCompositeEvent& tVBCompositeEvent::setMacro(tCompositeEvent* macro) {
   return *this;
 }
 
-tVBCompositeEvent& tVBCompositeEvent::updatetCompositeEvent(tCompositeEvent* macro) {
-  return setCompositeEvent(macro);
-}
+tVBCompositeEvent& tVBCompositeEvent::updatetCompositeEvent(tCompositeEvent* macro) { return setCompositeEvent(macro); }
 
 tCompositeEvent* tVBCompositeEvent::buildComposite() {
   const IString name = nameField_->text();

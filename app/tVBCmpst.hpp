@@ -25,6 +25,7 @@
 // announces no more Ok clicks.
 
 #include <array>
+#include <memory>
 
 #include "model/tCmpstvn.hpp"
 #include "platform/core/INotifier.hpp"
@@ -89,18 +90,21 @@ public:
 private:
   void layOut();
 
-  IMultiCellCanvas* clientCanvas_;
-  IEntryField* nameField_;
-  IStaticText* descriptionLabel_;
-  IMultiCellCanvas* buttonCanvas_;
-  IPushButton* okButton_;
-  IPushButton* cancelButton_;
-  IMultiLineEdit* descriptionField_;
-  IMultiCellCanvas* nameCanvas_;
-  IStaticText* nameLabel_;
-  ICheckBox* onlyInstanceBox_;
-  IVBFlyText* flyText_;
-  std::array<IVBEventConnection*, 7> connections_{};
+  // Each part is owned from the moment it is made, so a constructor that
+  // fails part-way leaks nothing; the destructor deletes them in this order.
+
+  std::unique_ptr<IMultiCellCanvas> clientCanvas_;
+  std::unique_ptr<IEntryField> nameField_;
+  std::unique_ptr<IStaticText> descriptionLabel_;
+  std::unique_ptr<IMultiCellCanvas> buttonCanvas_;
+  std::unique_ptr<IPushButton> okButton_;
+  std::unique_ptr<IPushButton> cancelButton_;
+  std::unique_ptr<IMultiLineEdit> descriptionField_;
+  std::unique_ptr<IMultiCellCanvas> nameCanvas_;
+  std::unique_ptr<IStaticText> nameLabel_;
+  std::unique_ptr<ICheckBox> onlyInstanceBox_;
+  std::unique_ptr<IVBFlyText> flyText_;
+  std::array<std::unique_ptr<IVBEventConnection>, 7> connections_;
   tCompositeEvent* macro_ = nullptr;
   bool closed_ = false;
 };
