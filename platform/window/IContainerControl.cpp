@@ -495,7 +495,11 @@ void IContainerControl::replaceRecord(unsigned long position, std::unique_ptr<IC
   if (position == 0 || position > rows.size()) return;
   {
     Impl::Changing changing(*cnr_);
-    rows[position - 1] = cnr_->makeRow(std::move(record));
+    // The row keeps its identity: a selected row stays the selection, and
+    // nothing is announced for it.
+    Row replacement = cnr_->makeRow(std::move(record));
+    replacement.serial = rows[position - 1].serial;
+    rows[position - 1] = std::move(replacement);
     cnr_->redraw(static_cast<int>(position - 1));
   }
   cnr_->selectionMayHaveChanged();

@@ -10,9 +10,9 @@
 // - IContainerColumn: a column that shows one IString member of the record
 //   class (IContainerColumn(&Record::nameColumn)), with a heading text.
 // - IContainerControl (ICnrCtl): single selection, no sorting, cells that
-//   cannot be edited. Announces selectId whenever the set of selected
-//   records changes (a selection, a deselection, the selected record
-//   removed or replaced, the list emptied), and enterId on Enter and on a
+//   cannot be edited. Announces selectId whenever the selected row changes
+//   (a selection, a deselection, the selected row removed, the list
+//   emptied; not when its record is replaced), and enterId on Enter and on a
 //   double click on a record. Pop-up menu choices arrive as
 //   IWindow::commandId.
 // - IVBContainerControl<Element, Collection, Record>: a container bound to
@@ -21,8 +21,8 @@
 //   display position is its element's position. It keeps its own list of
 //   records and follows each announcement of the sequence (added, removed,
 //   replaced: one row each; all removed: every row). A replace rebuilds the
-//   row in place and keeps it selected (and announces selectId, as the
-//   selected record is a new one). The container hears the sequence only
+//   row in place and keeps it selected; the row stays the same row, so a
+//   replace announces no selectId. The container hears the sequence only
 //   while it is enabled for notification; setItems enables it.
 
 #include <functional>

@@ -147,6 +147,58 @@ TEST_F(Roads, NewEventAfterAChangeIsKeptThroughSaveAndLoad) {
   }
 }
 
+// An event Edit right after another change of the macro in work: the change
+// leaves the event list's objects and its selection alone (after a Del the
+// user picks again), so the dialog opens on the event shown and its OK
+// lands in the window, in the macro and in the file.
+TEST_F(Roads, EventEditAfterAChangeLandsInTheWindowAndTheFile) {
+  struct Case {
+    const char* change;
+    std::string shown;     // what the second dialog opens with
+    unsigned long edited;  // the position it replaces
+    Rows macros;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"event Edit", "B1", 2, {{"M", "about M"}}, {"A", "X", "C"}},
+      {"macro Edit", "B", 2, {{"N", "renamed"}}, {"A", "X", "C"}},
+      {"event Del", "C", 2, {{"M", "about M"}}, {"A", "X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    open({dir.file(std::string(c.change) + ".odb")});
+    macroWithEvents("M", {"A", "B", "C"});
+    ui::pick(*window, id::events, 1);
+    const std::string change = c.change;
+    if (change == "event Edit") {
+      editEvent({"B1", "first edit", "b1.exe"});
+    } else if (change == "macro Edit") {
+      editMacro("N", "renamed");
+    } else {
+      ui::click(*window, id::eventDel);
+      ui::pick(*window, id::events, 1);
+    }
+
+    DialogFields seen;
+    script.then([&seen](IFrameWindow& d) {
+      seen.name = ui::textOf(d, d.id() + 2);
+      eventDialog({"X", "second edit", "x.exe 1"})(d);
+    });
+    ui::click(*window, id::eventEdit);
+    EXPECT_EQ(seen.name, c.shown);
+    EXPECT_EQ(ui::rows(*window, id::macros), c.macros);
+    EXPECT_EQ(eventNames(), c.events);
+    EXPECT_EQ(eventsHeldBy(1), c.events);
+    EXPECT_EQ(window->eventList().elementAtPosition(c.edited), window->activeEvent());
+    EXPECT_EQ(window->eventsContainer().selectedCollectionPosition(), c.edited);
+
+    saveAndLoad();
+    EXPECT_EQ(ui::rows(*window, id::macros), c.macros);
+    EXPECT_EQ(eventNames(), c.events);
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+}
+
 // Del and Edit with nothing selected change nothing; an Edit dialog then
 // opens with its defaults (or what was last active) and its OK changes
 // nothing either.

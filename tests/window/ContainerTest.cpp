@@ -127,8 +127,9 @@ TEST_F(Cnr, ShowsATitledDetailsViewThatCannotBeEditedOrSorted) {
   EXPECT_EQ(container.recordAtPosition(2), nullptr);
 }
 
-// The container follows its list; the selection stays on its element, and
-// selectId comes exactly when the selected element changes.
+// The container follows its list; the selection stays on its row, and
+// selectId comes exactly when the selected row changes (a replace keeps the
+// row).
 TEST_F(Cnr, FollowsTheListAndAnnouncesEveryChangeOfTheSelection) {
   Heard heard(container);
   for (char n : {'a', 'b', 'c'}) list.addAsLast(item(n));
@@ -148,7 +149,8 @@ TEST_F(Cnr, FollowsTheListAndAnnouncesEveryChangeOfTheSelection) {
       {"select b", [&] { click(2); }, "a b c", 2, 1},
       {"add d", [&] { list.addAsLast(item('d')); }, "a b c d", 2, 0},
       {"remove a", [&] { list.removeAtPosition(1); }, "b c d", 1, 0},
-      {"replace the selected b", [&] { list.replaceAt(cursorAt(1), item('e')); }, "e c d", 1, 1},
+      // The row stays the selected row: nothing to announce.
+      {"replace the selected b", [&] { list.replaceAt(cursorAt(1), item('e')); }, "e c d", 1, 0},
       {"replace another", [&] { list.replaceAt(cursorAt(3), item('f')); }, "e c f", 1, 0},
       {"remove the selected e", [&] { list.removeAtPosition(1); }, "c f", 0, 1},
       {"select f", [&] { container.setSelectedCollectionPosition(2); }, "c f", 2, 1},
