@@ -148,6 +148,9 @@ tVBMacroMgr::tVBMacroMgr(unsigned long id, IWindow* parent, IWindow* owner, cons
   fileDialog_->setFileName("*.odb");
   fileDialog_->setOKButtonText("Load");
   fileDialog_->setTitle("Load macro file");
+  // A name that does not exist yet starts a new macro file: the load finds
+  // nothing, the path stays, and the next Save creates the file.
+  fileDialog_->setNewNameAccepted();
 
   // Beyond the window's own parts: the views of the state, the failure
   // report and the chooser for a first save.

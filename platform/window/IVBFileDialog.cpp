@@ -24,7 +24,7 @@ bool chooseWithDialog(const IVBFileDialog::Request& request, IString& chosen) {
   dialog.setWindowModality(Qt::ApplicationModal);
   const bool saving = request.style.contains(IFileDialog::saveAs);
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(saving || request.newNameAccepted ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QString name = QString::fromStdString(request.fileName.str());
   // A name with wildcards filters the list; another one is proposed.
   if (name.contains('*') || name.contains('?'))
@@ -46,6 +46,7 @@ public:
   IString title;
   IString fileName;
   IString okText;
+  bool newNameAccepted = false;
   std::vector<IString> chosen;
   bool pressedOK = false;
 };
@@ -78,6 +79,13 @@ IVBFileDialog& IVBFileDialog::setOKButtonText(const char* text) {
 
 IString IVBFileDialog::OKButtonText() const { return dialog_->okText; }
 
+IVBFileDialog& IVBFileDialog::setNewNameAccepted(bool accepted) {
+  dialog_->newNameAccepted = accepted;
+  return *this;
+}
+
+bool IVBFileDialog::isNewNameAccepted() const { return dialog_->newNameAccepted; }
+
 IString IVBFileDialog::fileName(unsigned long index) const {
   return index < dialog_->chosen.size() ? dialog_->chosen[index] : IString();
 }
@@ -89,7 +97,7 @@ bool IVBFileDialog::pressedOK() const { return dialog_->pressedOK; }
 IVBFileDialog& IVBFileDialog::showModally(IWindow* owner, const IFileDialog::Style& style, IHandler*) {
   IWindowAccess::ensureApplication();
   if (!owner && dialog_->ownerWidget) owner = dialog_->owner;
-  const Request request{owner, dialog_->title, dialog_->fileName, dialog_->okText, style};
+  const Request request{owner, dialog_->title, dialog_->fileName, dialog_->okText, style, dialog_->newNameAccepted};
   dialog_->chosen.clear();
   dialog_->pressedOK = false;
   IString chosen;

@@ -3,7 +3,9 @@
 // the file dialog (application-modal) with the part's title, file name
 // (a name, or a pattern such as "*.odb" that filters the list) and OK button
 // text; when the user ends it with OK the part keeps the chosen path and
-// announces pressedOkId; Cancel announces nothing and keeps nothing.
+// announces pressedOkId; Cancel announces nothing and keeps nothing. An open
+// dialog takes only a file that exists, unless the part accepts new names
+// (setNewNameAccepted); a save-as dialog takes any name.
 //
 // Tests replace the dialog with a chooser (setChooser), which gets what the
 // dialog would show and answers OK with a path, or Cancel.
@@ -42,6 +44,10 @@ public:
   IString fileName() const;
   IVBFileDialog& setOKButtonText(const char* text);
   IString OKButtonText() const;
+  // Whether an open dialog also takes the name of a file that does not exist
+  // yet; false unless set.
+  IVBFileDialog& setNewNameAccepted(bool accepted = true);
+  bool isNewNameAccepted() const;
 
   // The full path of chosen file `index` (from 0) of the last OK; "" when
   // there is none.
@@ -61,6 +67,7 @@ public:
     IString fileName;
     IString okText;
     IFileDialog::Style style;
+    bool newNameAccepted;
   };
   // Returns true for OK with the chosen path in `chosen`, false for Cancel.
   using Chooser = std::function<bool(const Request& request, IString& chosen)>;

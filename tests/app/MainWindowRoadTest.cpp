@@ -3,7 +3,13 @@
 
 #include <sys/resource.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include <csignal>
+#include <filesystem>
 
 #include "MainWindowFixture.hpp"
 
@@ -251,6 +257,55 @@ TEST_F(Roads, LoadOfAMissingFileShowsItsPathAndEmptyLists) {
   EXPECT_EQ(chooser.requests[0].title.str(), "Load macro file");
   EXPECT_EQ(chooser.requests[0].fileName.str(), "*.odb");
   EXPECT_EQ(chooser.requests[0].okText.str(), "Load");
+  EXPECT_TRUE(chooser.requests[0].newNameAccepted);
+}
+
+// Load through the real file dialog, naming a file that does not exist yet:
+// the path is set and shown, both lists are empty, nothing is reported, and
+// the next Save creates the file.
+TEST_F(Roads, LoadCanNameANewMacroFileThatSaveCreates) {
+  macroWithEvents("Old", {"A"});
+  ui::click(*window, id::save);
+  const std::string fresh = dir.file("fresh.odb");
+  QString title, okText;
+  {
+    struct RealDialog {
+      IVBFileDialog::Chooser scripted = IVBFileDialog::setChooser({});
+      ~RealDialog() { IVBFileDialog::setChooser(std::move(scripted)); }
+    } real;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      box->setDirectory(QString::fromStdString(dir.path().string()));
+      auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+      QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      if (!name || !ok) return box->reject();
+      okText = ok->text();
+      QTest::keyClicks(name, "fresh.odb");
+      if (ok->isEnabled())
+        ok->click();
+      else
+        box->reject();
+    });
+    ui::click(*window, id::load);
+  }
+  EXPECT_EQ(title, "Load macro file");
+  EXPECT_EQ(okText, "Load");
+  EXPECT_EQ(shownPath(), fresh);
+  ASSERT_NE(window->dbFile(), nullptr);
+  EXPECT_EQ(std::string(window->dbFile()), fresh);
+  EXPECT_TRUE(macroNames().empty());
+  EXPECT_TRUE(eventNames().empty());
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  macroWithEvents("New", {"B"});
+  ui::click(*window, id::save);
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  saveAndLoad();
+  EXPECT_EQ(macroNames(), std::vector<std::string>{"New"});
+  EXPECT_EQ(eventNames(), std::vector<std::string>{"B"});
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Roads, SaveWithoutAPathAsksForOneAndCancelSavesNothing) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 
@@ -83,6 +85,54 @@ TEST(FileDialog, TheRealDialogShowsTheSettingsAndGivesTheFullPath) {
   EXPECT_EQ(filter, "*.odb");
   EXPECT_EQ(okText, "Load");
   EXPECT_EQ(dialog.fileName(0), IString(path));
+}
+
+// A name typed into the real open dialog: a file that exists is always
+// taken; one that does not only when the part accepts new names (the
+// dialog's button stays disabled otherwise).
+TEST(FileDialog, TheRealOpenDialogTakesANewNameOnlyWhenAskedTo) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::ofstream(QDir(dir.path()).filePath("old.odb").toStdString()) << "x";
+  const struct {
+    const char* typed;
+    bool newNameAccepted;
+    bool taken;
+  } cases[] = {
+      {"old.odb", false, true},
+      {"new.odb", false, false},
+      {"old.odb", true, true},
+      {"new.odb", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.newNameAccepted ? ", new names accepted" : ""));
+    IVBFileDialog dialog;
+    dialog.setFileName("*.odb").setOKButtonText("Load").setTitle("Load macro file");
+    dialog.setNewNameAccepted(c.newNameAccepted);
+    EXPECT_EQ(dialog.isNewNameAccepted(), c.newNameAccepted);
+    bool enabled = false;
+    QString okText;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      box->setDirectory(dir.path());
+      auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+      QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      if (!name || !ok) return box->reject();
+      QTest::keyClicks(name, c.typed);
+      enabled = ok->isEnabled();
+      okText = ok->text();
+      if (enabled)
+        ok->click();
+      else
+        box->reject();
+    });
+    dialog.showModally();
+    EXPECT_EQ(okText, "Load");
+    EXPECT_EQ(enabled, c.taken);
+    EXPECT_EQ(dialog.pressedOK(), c.taken);
+    EXPECT_EQ(dialog.fileName(0), c.taken ? IString(QDir(dir.path()).filePath(c.typed).toStdString()) : IString());
+  }
 }
 
 TEST(MessageBox, TheReplacementAnswersForTheBox) {
