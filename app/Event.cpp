@@ -217,8 +217,9 @@ Event& Event::setEvent(tEvent* event) {
   if (event->getType() == kRexx) rexxButton_->select(true);
   if (event->getType() == kIndependent) independentButton_->select(true);
   if (event->getType() == kSequential) sequentialButton_->select(true);
-  resourceField_->setText(event->getData());
-  nameField_->setText(event->getName());
+  // Filled whole, however long: an unchanged OK gives back what came in.
+  resourceField_->setTextWhole(event->getData());
+  nameField_->setTextWhole(event->getName());
   descriptionField_->setText(event->getDescription());
   return *this;
 }

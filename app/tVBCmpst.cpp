@@ -155,7 +155,8 @@ tCompositeEvent* tVBCompositeEvent::buildComposite() {
 
 tVBCompositeEvent& tVBCompositeEvent::setCompositeEvent(tCompositeEvent* macro) {
   if (!macro) return *this;
-  nameField_->setText(macro->getName());
+  // Filled whole, however long: an unchanged Ok gives back what came in.
+  nameField_->setTextWhole(macro->getName());
   descriptionField_->setText(macro->getDescription());
   if (!macro->onlyInstance)
     onlyInstanceBox_->select(true);

@@ -76,6 +76,15 @@ IEntryField& IEntryField::setText(const char* text) {
   return *this;
 }
 
+IEntryField& IEntryField::setTextWhole(const char* text) {
+  QLineEdit* e = field_->edit;
+  if (!e) return *this;
+  const QString whole = QString::fromUtf8(orEmpty(text));
+  if (whole.size() > e->maxLength()) e->setMaxLength(static_cast<int>(whole.size()));
+  e->setText(whole);
+  return *this;
+}
+
 IString IEntryField::text() const {
   QLineEdit* e = field_->edit;
   return e ? IString(e->text().toStdString()) : IString();

@@ -70,6 +70,9 @@ public:
 
   // A text longer than the limit is cut to it.
   IEntryField& setText(const char* text) override;
+  // Sets the text whole: a text longer than the limit first raises the
+  // limit to the text's length (typing stays limited to that).
+  IEntryField& setTextWhole(const char* text);
   IString text() const override;
 
   IEntryField& setLimit(unsigned long limit);

@@ -73,6 +73,36 @@ TEST_F(Roads, EventEditReplacesTheEventAndSurvivesSaveAndLoad) {
   EXPECT_EQ(window->macroList().elementAtPosition(1)->events()[1]->getType().str(), "tRexx");
 }
 
+// Texts longer than the fields' limit of 256, as a file written elsewhere
+// may hold them, come through an Edit closed with an unchanged OK whole: in
+// the window and in the file.
+TEST_F(Roads, LongTextsSurviveAnEditLeftUnchanged) {
+  const std::string macroName(300, 'm'), eventName(300, 'n'), data = std::string(290, 'd') + " arg1 arg2";
+  const EventTexts event{eventName, data, "tRexx", "what it does"};
+  ASSERT_TRUE(saveLibrary(path, {{macroName, "about it", true, {event}}}));
+  open({path});
+  ui::pick(*window, id::macros, 0);
+  ui::pick(*window, id::events, 0);
+  const struct {
+    unsigned long button, ok;  // the Edit button; OK's number in its dialog
+  } edits[] = {{id::eventEdit, 9}, {id::macroEdit, 4}, {id::eventEdit, 9}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.button);
+    script.then([ok = e.ok](IFrameWindow& d) { ui::click(d, d.id() + ok); });
+    ui::click(*window, e.button);
+    EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{macroName, "about it"}}));
+    EXPECT_EQ(ui::rows(*window, id::events), (Rows{{eventName, data}}));
+  }
+  ASSERT_EQ(script.shown(), 3);
+
+  saveAndLoad();
+  EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{macroName, "about it"}}));
+  EXPECT_EQ(textsOf(*window->macroList().elementAtPosition(1)), std::vector<EventTexts>{event});
+  const std::string file = readFile(path);
+  for (const std::string& text : {macroName, eventName, data})
+    EXPECT_NE(file.find("\n" + text + "\n"), std::string::npos);
+}
+
 TEST_F(Roads, EventDelRemovesTheSelectedMiddleEvent) {
   macroWithEvents("M", {"A", "B", "C"});
   ui::pick(*window, id::events, 1);

@@ -35,6 +35,40 @@ TEST_F(Controls, AnEntryFieldCutsTextAtItsLimit) {
   EXPECT_EQ(field.text(), "");
 }
 
+// Filling a field whole: the limit grows to a longer text (counted in
+// characters, not bytes) and stays where it was for a shorter one; typing
+// never passes the limit.
+TEST_F(Controls, AnEntryFieldFilledWholeKeepsTheTextAndLimitsTyping) {
+  const struct {
+    std::string text;
+    unsigned long length;  // in characters
+    unsigned long limit;   // afterwards
+  } cases[] = {
+      {std::string(300, 'x'), 300, 300},
+      {std::string(256, 'y'), 256, 256},
+      {"short", 5, 256},
+      {"", 0, 256},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 260; ++i) s += "\xc3\xa4";  // 260 times a-umlaut, two bytes each
+         return s;
+       }(),
+       260, 260},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 10));
+    IEntryField field(1501, &client, &client, at(0));
+    field.setLimit(256);
+    field.setTextWhole(c.text.c_str());
+    EXPECT_EQ(field.text().str(), c.text);
+    EXPECT_EQ(field.limit(), c.limit);
+    EXPECT_EQ(static_cast<unsigned long>(qobject_cast<QLineEdit*>(widgetOf(field))->text().size()), c.length);
+    field.setFocus();
+    QTest::keyClicks(widgetOf(field), QString(300, 'z'));
+    EXPECT_EQ(static_cast<unsigned long>(qobject_cast<QLineEdit*>(widgetOf(field))->text().size()), c.limit);
+  }
+}
+
 TEST_F(Controls, AReadOnlyFieldShowsButTakesNoTyping) {
   IEntryField field(1502, &client, &client, at(0), IEntryField::defaultStyle() | IEntryField::readOnly);
   EXPECT_FALSE(field.isWriteable());
