@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -16,7 +17,8 @@
 namespace {
 
 // The frame's widget: the client above, the information area below. A
-// close by the window manager goes the frame's own way.
+// close by the window manager goes the frame's own way; so does Escape
+// that no control took, while the frame is shown modally.
 class FrameWidget : public QWidget {
 public:
   explicit FrameWidget(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -26,6 +28,7 @@ public:
   }
 
   std::function<void()> onClose;
+  std::function<bool()> isModal;
   QVBoxLayout* layout;
 
 protected:
@@ -34,6 +37,14 @@ protected:
     fromQt("closing a frame window", [&] {
       if (onClose) onClose();
     });
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isModal && isModal()) {
+      event->accept();
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 };
 
@@ -86,6 +97,7 @@ IFrameWindow::IFrameWindow(const IResourceId& id, IWindow* parent, IWindow* owne
   if (title) w->setWindowTitle(QString::fromUtf8(title));
   if (rect.isEmpty()) w->resize(400, 300);
   w->onClose = [this] { frame_->closed(*this); };
+  w->isModal = [this] { return frame_->modal; };
   initialize(IWindowHandle(w), id.id(), parent, owner, rect, style);
 }
 
@@ -93,7 +105,10 @@ IFrameWindow::~IFrameWindow() {
   announceDeletion();
   *frame_->alive = false;
   if (frame_->loop) frame_->loop->exit(0);
-  if (FrameWidget* w = frame_->frame) w->onClose = nullptr;
+  if (FrameWidget* w = frame_->frame) {
+    w->onClose = nullptr;
+    w->isModal = nullptr;
+  }
 }
 
 IFrameWindow& IFrameWindow::setClient(IWindow* client) {

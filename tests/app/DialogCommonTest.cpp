@@ -51,6 +51,11 @@ struct MacroDialog {
   }
 };
 
+void escapeIn(QWidget* control) {
+  control->setFocus();
+  QTest::keyClick(control, Qt::Key_Escape);
+}
+
 template <class T>
 class Dialogs : public testing::Test {
 public:
@@ -117,9 +122,9 @@ TYPED_TEST(Dialogs, OkAnnouncesWhileShownThenCloses) {
   EXPECT_EQ(built.size(), 1u);
 }
 
-// Cancel, a close by the window manager, and Enter (no button is a default
-// button) build nothing.
-TYPED_TEST(Dialogs, CancelCloseAndEnterAnnounceNothing) {
+// Cancel, a close by the window manager, Escape (which closes as the window
+// manager does) and Enter (no button is a default button) build nothing.
+TYPED_TEST(Dialogs, CancelCloseEscapeAndEnterAnnounceNothing) {
   const struct {
     const char* what;
     std::function<void(Dialogs<TypeParam>&)> act;
@@ -127,6 +132,9 @@ TYPED_TEST(Dialogs, CancelCloseAndEnterAnnounceNothing) {
   } cases[] = {
       {"Cancel", [](auto& t) { qobject_cast<QAbstractButton*>(t.widget(TypeParam::cancel))->click(); }, true},
       {"window close", [](auto& t) { widgetOf(*t.dialog)->close(); }, true},
+      {"Escape in the name field", [](auto& t) { escapeIn(t.widget(TypeParam::name)); }, true},
+      {"Escape in the description field", [](auto& t) { escapeIn(t.widget(TypeParam::description)); }, true},
+      {"Escape on the OK button", [](auto& t) { escapeIn(t.widget(TypeParam::ok)); }, true},
       {"Enter in the name field",
        [](auto& t) {
          QWidget* name = t.widget(TypeParam::name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <string>
@@ -140,6 +141,37 @@ TEST(FrameWindow, TheModalRunnerCanBeReplacedToScriptADialog) {
   EXPECT_EQ(ran, (std::vector<IFrameWindow*>{&dialog.frame}));
   EXPECT_EQ(dialog.steps, (Steps{"ok announced", "close returned", "later observer"}));
   EXPECT_FALSE(dialog.frame.isModal());
+}
+
+// Escape in a field of a frame shown modally closes the frame as the window
+// manager's close does; a frame not shown modally keeps Escape to itself.
+TEST(FrameWindow, EscapeClosesAFrameShownModally) {
+  for (const bool modal : {true, false}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    IFrameWindow frame(1300, nullptr, nullptr, IRectangle(IPoint(0, 300), ISize(300, 150)));
+    ICanvas client(IFrameWindow::clientId, &frame, &frame);
+    frame.setClient(&client);
+    IEntryField field(1301, &client, &client, IRectangle(IPoint(10, 10), ISize(100, 25)));
+    Heard heard(frame);
+    bool visibleAfterEscape = true;
+    auto escape = [&](IFrameWindow& f) {
+      ASSERT_TRUE(showActive(f));
+      field.setFocus();
+      QTest::keyClick(widgetOf(field), Qt::Key_Escape);
+      visibleAfterEscape = f.isVisible();
+    };
+    if (modal) {
+      ModalRunnerScope runner([&](IFrameWindow& f) {
+        escape(f);
+        if (f.isVisible()) f.close();
+      });
+      frame.showModally();
+    } else {
+      escape(frame);
+    }
+    EXPECT_EQ(visibleAfterEscape, !modal);
+    EXPECT_EQ(heard.count(IFrameWindow::closeId), modal ? 1 : 0);
+  }
 }
 
 TEST(FrameWindow, SetFocusActivatesAndKeepsTheFocusedChild) {
