@@ -1,5 +1,5 @@
 # Debian packages the build, the tests and the program need.
-DAV_PACKAGES=(g++ cmake ninja-build make libgtest-dev libgmock-dev qt6-base-dev libregina3-dev regina-rexx clang libclang-rt-dev nlohmann-json3-dev libsqlite3-dev xvfb xdotool imagemagick)
+DAV_PACKAGES=(g++ cmake ninja-build make libgtest-dev libgmock-dev qt6-base-dev libregina3-dev regina-rexx clang libclang-rt-dev nlohmann-json3-dev libsqlite3-dev xvfb xdotool imagemagick x11-utils openbox)
 
 dav_install_deps() {
   local missing=()

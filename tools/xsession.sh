@@ -2,14 +2,20 @@
 # by the end-to-end test and tools/screenshots.sh). The caller sets `work`
 # (a scratch directory) and calls xsession_stop on exit.
 #
-#   xsession_start <layout probe>   starts Xvfb, exports DISPLAY, runs the probe
+#   xsession_start <layout probe> [window manager command...]
+#                                    starts Xvfb (1280 x 1024), exports DISPLAY,
+#                                    starts the window manager if one is named
+#                                    (for example openbox), runs the probe
 #   at <identifier>                  "x y" of a control, as the probe saw it
 #   row <container> <row>            "x y" of a container's row
 #   click <x> <y>                    a left click there
 #   wait_window <title>              waits until a window with that title shows
 #   wait_gone <title>                waits until it has gone
+#   frame_at <title>                 "x y" of the top left corner of the window
+#                                    manager's frame around that window
 
 xvfb_pid=
+wm_pid=
 
 fail() {
   echo "FAILED: $*" >&2
@@ -30,10 +36,25 @@ xsession_start() {
   export DISPLAY=":$(head -n1 "$work/display")"
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
-  "$1" >"$work/layout" 2>/dev/null || fail "the layout probe failed"
+  local probe=$1
+  shift
+  if [ $# -gt 0 ]; then
+    # Its settings and caches in the scratch directory: the system's defaults.
+    mkdir -p "$work/.wm"
+    HOME="$work/.wm" XDG_CONFIG_HOME="$work/.wm/config" XDG_CACHE_HOME="$work/.wm/cache" "$@" >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the window manager $1 did not start"
+  fi
+  "$probe" >"$work/layout" 2>/dev/null || fail "the layout probe failed"
 }
 
 xsession_stop() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  wm_pid=
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 }
@@ -68,4 +89,16 @@ wait_gone() {
     sleep 0.1
   done
   fail "the window \"$1\" stayed open"
+}
+
+frame_at() {
+  local id x y extents left top
+  id=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+  [ -n "$id" ] || fail "no window \"$1\""
+  read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                                            END { print x, y }')
+  # left, right, top, bottom; none without a window manager
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS([A-Z]*) = //p')
+  IFS=', ' read -r left _ top _ <<<"${extents:-0, 0, 0, 0}"
+  echo "$((x - left)) $((y - top))"
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -47,6 +48,16 @@ protected:
     QWidget::keyPressEvent(event);
   }
 };
+
+// Before a frame shows for the first time, its layout settles the size, so
+// that the native window is made at its final size and the window manager
+// puts its frame's top left corner where the frame was placed (a size that
+// changes as the window is made would have it place the inner area there).
+void settleBeforeFirstShow(QWidget* w) {
+  if (w->testAttribute(Qt::WA_WState_Created)) return;
+  w->ensurePolished();
+  if (QLayout* layout = w->layout()) layout->activate();
+}
 
 IFrameWindow::ModalRunner& modalRunner() {
   static IFrameWindow::ModalRunner runner;
@@ -151,6 +162,7 @@ IFrameWindow& IFrameWindow::setFocus() {
 IFrameWindow& IFrameWindow::show(bool show) {
   FrameWidget* w = frame_->frame;
   if (!w) return *this;
+  if (show) settleBeforeFirstShow(w);
   w->setVisible(show);
   if (show) {
     w->raise();
@@ -206,6 +218,7 @@ void IFrameWindow::runModalLoop(IFrameWindow& frame) {
   const std::shared_ptr<bool> alive = frame.frame_->alive;
   if (w->isVisible()) w->hide();
   w->setWindowModality(Qt::ApplicationModal);
+  settleBeforeFirstShow(w);
   w->show();
   w->raise();
   w->activateWindow();

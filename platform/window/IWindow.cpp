@@ -376,8 +376,14 @@ IRectangle IWindow::rect() const {
   if (window_->desktop) return IRectangle(IPoint(0, 0), size());
   QWidget* w = window_->widget;
   if (!w) return IRectangle();
+  if (w->isWindow() || !w->parentWidget()) {
+    // A frame window: where its frame stands, and the size of its client
+    // area (the inverse of moveSizeTo).
+    const QPoint frame = w->pos();
+    return IRectangle(IPoint(frame.x(), desktopHeight() - (frame.y() + w->height())), ISize(w->width(), w->height()));
+  }
   const QRect g = w->geometry();
-  const int height = w->isWindow() || !w->parentWidget() ? desktopHeight() : w->parentWidget()->height();
+  const int height = w->parentWidget()->height();
   return IRectangle(IPoint(g.x(), height - (g.y() + g.height())), ISize(g.width(), g.height()));
 }
 
@@ -386,7 +392,10 @@ IWindow& IWindow::moveSizeTo(const IRectangle& rect) {
   if (!w) return *this;
   QWidget* parent = w->isWindow() ? nullptr : w->parentWidget();
   if (!parent) {
-    w->setGeometry(rect.minX(), desktopHeight() - rect.maxY(), rect.width(), rect.height());
+    // A frame window: the window manager's frame has its top left corner at
+    // the rectangle's; the area inside the frame has the rectangle's size.
+    w->resize(rect.width(), rect.height());
+    w->move(rect.minX(), desktopHeight() - rect.maxY());
     return *this;
   }
   auto* placement = dynamic_cast<PlacementLayout*>(parent->layout());

@@ -242,7 +242,9 @@ public:
   ISize minimumSize() const;
   ISize size() const;
   // Position (lower left corner, relative to the parent; to the desktop for
-  // a top-level window) and size.
+  // a top-level window) and size. A top-level window's rectangle has the top
+  // left corner of the window manager's frame around it and the size of the
+  // area inside that frame.
   IRectangle rect() const;
   IWindow& moveSizeTo(const IRectangle& rect);
   // Redraws the window (at once when `immediate`).

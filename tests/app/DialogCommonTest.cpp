@@ -27,6 +27,8 @@ struct EventDialog {
   static constexpr unsigned long newId = 15017, editId = 15045;
   static constexpr unsigned long name = 2, description = 4, ok = 9, cancel = 10;
   static constexpr const char* title = "Event Properties";
+  static constexpr QPoint frameTopLeft{30, 32};
+  static constexpr QSize size{464, 385};
   static const INotificationId& okId() { return Event::pBOkButtonClickEvent; }
   static const INotificationId& readyId() { return Event::readyId; }
   static std::unique_ptr<tEvent> build(Dialog& d) { return std::unique_ptr<tEvent>(d.buildEvent()); }
@@ -41,6 +43,8 @@ struct MacroDialog {
   static constexpr unsigned long newId = 15034, editId = 15062;
   static constexpr unsigned long name = 1, description = 6, ok = 4, cancel = 5;
   static constexpr const char* title = "DavErudaz - Macro Event";
+  static constexpr QPoint frameTopLeft{116, 47};
+  static constexpr QSize size{310, 307};
   static const INotificationId& okId() { return tVBCompositeEvent::okPBCompositeEventButtonClick; }
   static const INotificationId& readyId() { return tVBCompositeEvent::readyId; }
   static std::unique_ptr<tEvent> build(Dialog& d) { return std::unique_ptr<tEvent>(d.buildComposite()); }
@@ -75,6 +79,16 @@ TYPED_TEST(Dialogs, OpenWithTheirTitleAndTheCaretInTheNameField) {
   // The main window gives the dialog the focus after it was made.
   this->dialog->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), this->widget(TypeParam::name));
+}
+
+// The top left corner of the window manager's frame stands where the
+// default rectangle puts it; the area inside has at least its size.
+TYPED_TEST(Dialogs, StandWhereTheirDefaultRectanglePutsTheirFrame) {
+  ASSERT_TRUE(wintest::showActive(*this->dialog));
+  QWidget* frame = widgetOf(*this->dialog);
+  EXPECT_EQ(frame->frameGeometry().topLeft(), TypeParam::frameTopLeft);
+  EXPECT_GE(frame->width(), TypeParam::size.width());
+  EXPECT_GE(frame->height(), TypeParam::size.height());
 }
 
 // Texts beyond ASCII and over two lines pass unchanged; every build is a

@@ -25,6 +25,8 @@ TEST_F(MainWindowTest, IsBuiltAsStartUpExpectsIt) {
   EXPECT_EQ(window->rect().bottomLeft(), tVBMacroMgr::defaultFramingSpec().bottomLeft());
   EXPECT_EQ(window->rect().height(), 474);
   EXPECT_GE(window->rect().width(), 441);
+  // 93 pixels below the top of the screen: the top of the frame around it.
+  EXPECT_EQ(ui::widgetOf(*window)->frameGeometry().topLeft(), QPoint(179, 93));
 
   // Every control is there under its identifier; Save stands on the client
   // canvas, not on the grid.

@@ -10,8 +10,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QRadioButton>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -26,8 +29,20 @@ namespace {
 
 QWidget* widgetOf(const IWindow& window) { return static_cast<QWidget*>(window.handle().asPointer()); }
 
-void settle() {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+// Lets the window show and, under a window manager, take the place that the
+// manager gives it before its controls are measured.
+void settle(const IWindow& window) {
+  QWidget* w = widgetOf(window);
+  QElapsedTimer time;
+  time.start();
+  while (time.elapsed() < 2000 && !(w->windowHandle() && w->windowHandle()->isExposed())) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
 }
 
 void printControls(const IWindow& frame) {
@@ -56,7 +71,7 @@ void printDialog(unsigned long id) {
                 Dialog::defaultTitle().c_str());
   dialog.initializePart();
   dialog.show();
-  settle();
+  settle(dialog);
   printControls(dialog);
 }
 
@@ -69,7 +84,7 @@ int main() {
                      IFrameWindow::defaultStyle(), tVBMacroMgr::defaultTitle().c_str());
   window.initializePart();
   window.show();
-  settle();
+  settle(window);
   printControls(window);
 
   // Rows to measure: three macros, the first selected with three events.
@@ -85,7 +100,7 @@ int main() {
     window.setActiveEvent(std::make_unique<tEvent>("data", "event", "tEvent", "row"));
     window.addMicroEvent();
   }
-  settle();
+  settle(window);
   printRows(window, 15002, 3);
   printRows(window, 15003, 3);
   window.hide();

@@ -19,15 +19,27 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
+// A frame's rectangle places the top left corner of the window manager's
+// frame around it and gives the size of the area inside; it stays so once
+// shown and when moved again.
 TEST(FrameWindow, PositionsCountFromTheDesktopsLowerLeftCorner) {
   const int height = IWindow::desktopWindow()->size().height();
   ASSERT_GT(height, 600);
   const IRectangle spec(IPoint(179, height - 567), ISize(441, 474));
   IFrameWindow frame(15000, IWindow::desktopWindow(), nullptr, spec, IFrameWindow::defaultStyle(), "DavErudaz");
-  EXPECT_EQ(widgetOf(frame)->geometry(), QRect(179, 93, 441, 474));
   EXPECT_EQ(frame.rect(), spec);
   EXPECT_EQ(frame.title(), "DavErudaz");
   EXPECT_FALSE(frame.isVisible());  // the default style does not show it
+  ASSERT_TRUE(showActive(frame));
+  EXPECT_EQ(widgetOf(frame)->frameGeometry().topLeft(), QPoint(179, 93));
+  EXPECT_EQ(widgetOf(frame)->size(), QSize(441, 474));
+  EXPECT_EQ(frame.rect(), spec);
+  const IRectangle moved(IPoint(30, height - 417), ISize(464, 385));
+  frame.moveSizeTo(moved);
+  QApplication::processEvents();
+  EXPECT_EQ(widgetOf(frame)->frameGeometry().topLeft(), QPoint(30, 32));
+  EXPECT_EQ(widgetOf(frame)->size(), QSize(464, 385));
+  EXPECT_EQ(frame.rect(), moved);
 }
 
 TEST(FrameWindow, ClientFillsTheFrameAboveTheInformationArea) {
