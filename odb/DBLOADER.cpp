@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBBUDGET.hpp"
 #include "odb/DBFORMAT.hpp"
@@ -284,7 +285,7 @@ bool file_loader::value(object* o, const scan_item& it, load_table& lt)
 int file_loader::objects(load_table& lt)
 {
     file_image& image = *rd_.image;
-    item_source items(image.cur(), image.end(), lt.size(), budget_.filesize >= scan_ahead_from);
+    item_source items(image.cur(), image.end(), lt.size(), scans_ahead(budget_.filesize));
     bool second = false;
     type* cur = nullptr;
     object* o = nullptr;

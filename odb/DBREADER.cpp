@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 
 namespace dbfile {
@@ -46,7 +47,9 @@ void file_image::release()
     cap_ = 0;
 }
 
-long long scan_ahead_from = 1 << 20;
+long long scan_ahead_from = 16LL << 20;
+
+bool scans_ahead(long long filesize) { return filesize >= scan_ahead_from && cpus::usable() > 1; }
 
 std::size_t section_scanner::fill(scan_item* out, std::size_t n)
 {

@@ -250,8 +250,13 @@ private:
 };
 
 // Files of at least this many bytes are scanned ahead by a thread of their
-// own while the loader carries out the items (tests move the bound).
+// own while the loader carries out the items (tests move the bound), where
+// this process may use more than one CPU: on one, the thread only takes
+// turns with the loader. Below some 16 MiB (8,000 macros of ten events)
+// waking the thread and waiting for its blocks can cost more than it saves
+// (bench/thread_bench.cpp).
 extern long long scan_ahead_from;
+bool scans_ahead(long long filesize);
 
 // Where the loader takes its items from: a scanner running ahead in a thread
 // of its own, or the same scanner run in turn with the loader. Either way

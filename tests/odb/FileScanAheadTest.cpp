@@ -13,6 +13,7 @@
 
 #include "FileHelpers.hpp"
 #include "OdbHelpers.hpp"
+#include "odb/CPUS.hpp"
 #include "odb/DBREADER.hpp"
 
 namespace {
@@ -34,6 +35,7 @@ struct Outcome {
 Outcome load(const std::string& path, bool ahead, const std::string& scratch)
 {
     dbfile::scan_ahead_from = ahead ? 0 : LLONG_MAX;
+    cpus::assumed = ahead ? 2 : 0;  // a thread of its own even where one CPU is given
     database db("Before");
     db.create_type("Old");
     Outcome out;
@@ -96,7 +98,11 @@ std::string large_file(const std::string& path)
 }
 
 struct ScanAhead : ::testing::Test {
-    ~ScanAhead() override { dbfile::scan_ahead_from = saved_bound; }
+    ~ScanAhead() override
+    {
+        dbfile::scan_ahead_from = saved_bound;
+        cpus::assumed = 0;
+    }
     long long saved_bound = dbfile::scan_ahead_from;
     FileTestDir dir;
 

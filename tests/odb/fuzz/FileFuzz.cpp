@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBREADER.hpp"
 
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int answers[2];
     for (int ahead = 0; ahead < 2; ++ahead) {
         dbfile::scan_ahead_from = ahead ? 0 : LLONG_MAX;
+        cpus::assumed = ahead ? 2 : 0;  // scanned ahead even where one CPU is given
         answers[ahead] = dbs[ahead]->load_database(scratch.in.c_str());
     }
     if (answers[0] != answers[1] || chains(*dbs[0]) != chains(*dbs[1]) ||
