@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tVBMcrMg.hpp"
+#include "app/tVBMcrMgCore.hpp"
 
 extern char** environ;
 

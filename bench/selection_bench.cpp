@@ -21,7 +21,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/tVBMcrMg.hpp"
+#include "app/tVBMcrMgCore.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MacroMgrFixture.hpp"
+#include "tests/app/core/MacroMgrFixture.hpp"
 #include "WindowTestSupport.hpp"
 
 // The identifiers of the main window's controls (window 15000).

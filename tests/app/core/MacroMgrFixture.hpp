@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/tVBMcrMg.hpp"
+#include "app/tVBMcrMgCore.hpp"
 #include "platform/core/IException.hpp"
 
 // A container: its selection is whatever the test sets.
