@@ -231,7 +231,8 @@ protected:
   virtual void reachExtraRoots(tVBPoolRoots& roots) const;
   // How many threads a load builds its `objects` macros and events on: one
   // below kThreadedLoad, where the fresh memory that other threads take
-  // costs more than they save; up to one per core (eight at most) above.
+  // costs more than they save, and where this process may use fewer than
+  // kThreadedLoadCpus CPUs; above, one per CPU it may use (eight at most).
   virtual std::size_t loadThreads(std::size_t objects) const;
 
 private:
@@ -240,8 +241,12 @@ private:
   // A sweep runs only when the pool holds at least this many objects more
   // than the last sweep kept.
   static constexpr std::size_t kSweepGrowth = 4096;
-  // Loads of at least this many objects build them on several threads.
+  // Loads of at least this many objects build them on several threads,
+  // given at least kThreadedLoadCpus CPUs: with two, the helper and the
+  // calling thread each take fresh memory and the load is no faster than on
+  // one thread (bench/thread_bench.cpp).
   static constexpr std::size_t kThreadedLoad = 500000;
+  static constexpr unsigned kThreadedLoadCpus = 3;
 
   template <class T, class... A>
   T* make(A&&... args) {

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/SAFEFILE.hpp"
 #include "odb/TYPE.hpp"
@@ -310,7 +311,8 @@ private:
 
 std::size_t tVBMacroMgrCore::loadThreads(std::size_t objects) const {
   if (objects < kThreadedLoad) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const unsigned cpus = cpus::usable();
+  return cpus < kThreadedLoadCpus ? 1 : std::min<std::size_t>(cpus, 8);
 }
 
 int tVBMacroMgrCore::create_ODB() {
