@@ -188,11 +188,13 @@ struct scan_item {
         INSTANCE_END,    // "/Instance" after an object's values
         VALUE,           // a cell's name, its kind and the value the kind reads
         SECTION_END,     // "/Objects"
+        PASSED_OVER,     // a token between records of the second section
         END,             // no section follows: the load is done
         FAULT,           // the file breaks its format here
     };
     what_t what = END;
     bool marked = false;  // a string value in the marked form, text as it stands
+    bool crowded = false; // a string value whose line of name and kind holds more
     int kind = 0;
     // An identifier, a long value, a reference, or a set's element kind.
     odb_long number = 0;

@@ -25,6 +25,7 @@ struct Outcome {
     int answer = 0;
     int error = 0;
     int sections = 0;
+    long long stray = 0;
     Chains chains;
     std::vector<odb_long> order;  // loaded identifiers in stream order
     std::string saved;            // the database written again
@@ -43,6 +44,7 @@ Outcome load(const std::string& path, bool ahead, const std::string& scratch)
     out.answer = db.load_database(path.c_str());
     out.error = errno;
     out.sections = db.get_sectionsread();
+    out.stray = db.get_strayvalues();
     stringtable& st = db.strings();
     out.chains.resize(static_cast<std::size_t>(st.getsize()));
     for (int b = 0; b < st.getsize(); ++b)
