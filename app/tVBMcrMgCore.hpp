@@ -180,12 +180,13 @@ public:
 
   // The macro store. load_ODB replaces both lists with the macros of the
   // macro file at dbFile(), in the order in which they were saved; a file
-  // that is not a macro file, or not a whole one, is reported, and what
-  // could be read of it is shown. save_ODB writes the macro list to
-  // dbFile() (nothing at all while no path is known), replacing the old file
-  // only once the new one is complete, then runs getEvents; the first save
-  // after a load that was not whole keeps the file it read beside the new
-  // one ("<name>.damaged"). create_ODB defines the macro file's types in the
+  // that is not a macro file, not a whole one, or holds what no save writes
+  // (an event in two macros' sets or in none, a value given twice or to
+  // nothing) is reported, and what could be read of it is shown. save_ODB
+  // writes the macro list to dbFile() (nothing at all while no path is
+  // known), replacing the old file only once the new one is complete, then
+  // runs getEvents; the first save after a load that was not whole keeps the
+  // file it read beside the new one ("<name>.damaged"). create_ODB defines the macro file's types in the
   // database of the running save; the result of the index request.
   virtual void load_ODB();
   virtual int save_ODB();
