@@ -39,7 +39,6 @@ private:
     bool record(type*& cur);
     int objects(load_table& lt);
     bool instance(type* cur, odb_long id, load_table& lt);
-    bool value(object* o, property_value* cell, const scan_item& it, load_table& lt);
 
     type* lookup(std::string_view name);
     type* make_type(const std::string& name, type* super);
@@ -67,6 +66,8 @@ private:
         bool indexed = false;
     };
     name_seen& known_name(std::string_view name);
+    // Stores a value of the second section (see the definition).
+    bool value(object* o, name_seen& name, property_value* cell, const scan_item& it, load_table& lt);
     bool indexed(const type* t, name_seen& n);
     static constexpr std::size_t NAMES = 32;
     name_seen names_seen_[NAMES];
@@ -225,7 +226,7 @@ bool file_loader::instance(type* cur, odb_long id, load_table& lt)
     return true;
 }
 
-file_loader::name_seen& file_loader::known_name(std::string_view name)
+inline file_loader::name_seen& file_loader::known_name(std::string_view name)
 {
     const std::size_t at = name.empty() ? 0
                                         : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
@@ -247,7 +248,7 @@ bool file_loader::indexed(const type* t, name_seen& n)
     return n.indexed;
 }
 
-void file_loader::check_cell(const property_value* p, const scan_item& it)
+inline void file_loader::check_cell(const property_value* p, const scan_item& it)
 {
     if (!p || p->getname() == db_->oidname() || p->gettype() != it.kind ||
         (it.kind == ODB_STRING && it.crowded) ||
@@ -258,11 +259,11 @@ void file_loader::check_cell(const property_value* p, const scan_item& it)
     record_cells_.push_back(p);
 }
 
-// Stores the value of o's cell it.name (cell, null when o has none) as
+// Stores the value of o's cell it.name (n, and cell: null when o has none) as
 // object::setproperty_value does: the value is stored (and a string value
 // interned) only into a cell of its own kind. Every text enters the string
 // table in the order of the file.
-bool file_loader::value(object* o, property_value* cell, const scan_item& it, load_table& lt)
+bool file_loader::value(object* o, name_seen& n, property_value* cell, const scan_item& it, load_table& lt)
 {
     switch (it.kind) {
     case ODB_LONG:
@@ -280,7 +281,6 @@ bool file_loader::value(object* o, property_value* cell, const scan_item& it, lo
             o->set_cell(cell, up_to_nul(text));
             return true;
         }
-        name_seen& n = known_name(it.name);
         property_value* p = cell;
         if (p && p->gettype() == ODB_STRING && !o->is_discarded() && !indexed(o->gettype(), n)) {
             p->setcharstringval(db_->strings().intern(it.text, it.key), nullptr);
@@ -364,9 +364,10 @@ int file_loader::objects(load_table& lt)
                     if (items.resume(it, image.cur())) i = n;  // the items from there on come anew
                     break;
                 }
-                property_value* const cell = o->cellnamed(known_name(it.name).interned);
+                name_seen& name = known_name(it.name);
+                property_value* const cell = o->cellnamed(name.interned);
                 check_cell(cell, it);
-                if (!value(o, cell, it, lt)) return -1;
+                if (!value(o, name, cell, it, lt)) return -1;
                 break;
             }
             case scan_item::SECTION_END:
