@@ -180,12 +180,13 @@ public:
 
   // The macro store. load_ODB replaces both lists with the macros of the
   // macro file at dbFile(), in the order in which they were saved; a file
-  // that is not a macro file, or not a whole one, is reported, and what
-  // could be read of it is shown. save_ODB writes the macro list to
-  // dbFile() (nothing at all while no path is known), replacing the old file
-  // only once the new one is complete, then runs getEvents; the first save
-  // after a load that was not whole keeps the file it read beside the new
-  // one ("<name>.damaged"). create_ODB defines the macro file's types in the
+  // that is not a macro file, not a whole one, or holds what no save writes
+  // (an event in two macros' sets or in none, a value given twice or to
+  // nothing) is reported, and what could be read of it is shown. save_ODB
+  // writes the macro list to dbFile() (nothing at all while no path is
+  // known), replacing the old file only once the new one is complete, then
+  // runs getEvents; the first save after a load that was not whole keeps the
+  // file it read beside the new one ("<name>.damaged"). create_ODB defines the macro file's types in the
   // database of the running save; the result of the index request.
   virtual void load_ODB();
   virtual int save_ODB();
@@ -231,7 +232,8 @@ protected:
   virtual void reachExtraRoots(tVBPoolRoots& roots) const;
   // How many threads a load builds its `objects` macros and events on: one
   // below kThreadedLoad, where the fresh memory that other threads take
-  // costs more than they save; up to one per core (eight at most) above.
+  // costs more than they save, and where this process may use fewer than
+  // kThreadedLoadCpus CPUs; above, one per CPU it may use (eight at most).
   virtual std::size_t loadThreads(std::size_t objects) const;
 
 private:
@@ -240,8 +242,12 @@ private:
   // A sweep runs only when the pool holds at least this many objects more
   // than the last sweep kept.
   static constexpr std::size_t kSweepGrowth = 4096;
-  // Loads of at least this many objects build them on several threads.
+  // Loads of at least this many objects build them on several threads,
+  // given at least kThreadedLoadCpus CPUs: with two, the helper and the
+  // calling thread each take fresh memory and the load is no faster than on
+  // one thread (bench/thread_bench.cpp).
   static constexpr std::size_t kThreadedLoad = 500000;
+  static constexpr unsigned kThreadedLoadCpus = 3;
 
   template <class T, class... A>
   T* make(A&&... args) {

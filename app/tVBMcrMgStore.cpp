@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/SAFEFILE.hpp"
 #include "odb/TYPE.hpp"
@@ -310,7 +311,8 @@ private:
 
 std::size_t tVBMacroMgrCore::loadThreads(std::size_t objects) const {
   if (objects < kThreadedLoad) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const unsigned cpus = cpus::usable();
+  return cpus < kThreadedLoadCpus ? 1 : std::min<std::size_t>(cpus, 8);
 }
 
 int tVBMacroMgrCore::create_ODB() {
@@ -472,6 +474,7 @@ void tVBMacroMgrCore::readMacros(database& db) {
   const char* damage = answer != 1                   ? "its text breaks the format of a macro file"
                        : db.get_sectionsread() != 2 ? "it ends before its objects do"
                        : !hasMacroSchema(db)        ? "its types are not those of a macro file"
+                       : db.get_strayvalues() != 0  ? "a value in it is given twice or belongs to nothing"
                                                     : nullptr;
 
   // The macros' and events' texts are read first, the window's objects
@@ -483,6 +486,12 @@ void tVBMacroMgrCore::readMacros(database& db) {
   std::vector<odb_long> savedAs;
   bool whole = true;  // every macro and event has all its values
   type* eventType = db.gettypenamed(kEventType);
+  // A save stores every event as an object of its own in one macro's set:
+  // an event object that two sets hold (or one set twice), or that no set
+  // holds, is damage. Marked by the identifiers the load gave them.
+  std::vector<bool> held(static_cast<std::size_t>(std::max<odb_long>(db.get_nextoid(), 0)));
+  std::size_t eventsHeld = 0;
+  bool heldTwice = false;
   const StoreNames prop(db);
   std::vector<object*> storedEvents;
   if (query_stream* stream = db.open_stream(kMacroType)) {
@@ -512,7 +521,13 @@ void tVBMacroMgrCore::readMacros(database& db) {
           __builtin_prefetch(storedEvent);
         }
         for (object* storedEvent : storedEvents) {
-          if (storedEvent->gettype() != eventType) whole = false;
+          if (storedEvent->gettype() != eventType) {
+            whole = false;
+          } else if (const auto id = static_cast<std::size_t>(storedEvent->oid()); id < held.size()) {
+            if (held[id]) heldTwice = true;
+            held[id] = true;
+            ++eventsHeld;
+          }
           EventRow& texts = eventRows.emplace_back();
           texts.name = textOf(db, storedEvent, prop.name, whole);
           texts.type = textOf(db, storedEvent, prop.type, whole);
@@ -525,6 +540,12 @@ void tVBMacroMgrCore::readMacros(database& db) {
     }
     db.close_stream(stream);
   }
+  // A load numbers the macro file's two types 1 and 2, then every object it
+  // makes, from one counter: past the macros, the rest are events.
+  const auto objects = static_cast<std::size_t>(std::max<odb_long>(db.get_nextoid() - 3, 0));
+  const std::size_t events = objects - std::min(objects, macros.size());
+  if (!damage && heldTwice) damage = "an event in it belongs to two macros, or twice to one";
+  if (!damage && eventsHeld < events) damage = "an event in it belongs to no macro";
 
   const BuiltObjects built =
       buildObjects(macros, eventRows, loadThreads(macros.size() + eventRows.size()));

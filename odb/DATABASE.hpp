@@ -118,6 +118,18 @@ public:
     // (a file that ends after its schema) or only the first.
     int get_sectionsread() const { return sectionsread_; }
     void set_sectionsread(int n) { sectionsread_ = n; }
+    // How many things the last load read in its object sections that a save
+    // never writes, though the reader takes them: a second record for one
+    // identifier (in either section), a record under the "Type" line of
+    // another type than its object's, a value for a cell that the record
+    // gave one already, a value for a property the object lacks, for its
+    // identifier cell or of another kind than its cell, a string value whose
+    // line of name and kind holds more, and a token passed over between
+    // records. A save writes such values only for objects given cells of
+    // their own (object::add_newproperty) and for types given one property
+    // name twice, whose second cell the reader cannot tell from the first.
+    long long get_strayvalues() const { return strayvalues_; }
+    void set_strayvalues(long long n) { strayvalues_ = n; }
 
     // Validation of literals.
     int validate(const char* text, odb_long& out);
@@ -143,6 +155,7 @@ private:
     odb_long nextoid_ = 1;
     int tablesize_ = 10;
     int sectionsread_ = 0;
+    long long strayvalues_ = 0;
     type usertypes_;
     std::unique_ptr<stringtable> strtbl_;
     const char* oidname_ = nullptr;

@@ -10,7 +10,9 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBBUDGET.hpp"
 #include "odb/DBFORMAT.hpp"
@@ -37,7 +39,6 @@ private:
     bool record(type*& cur);
     int objects(load_table& lt);
     bool instance(type* cur, odb_long id, load_table& lt);
-    bool value(object* o, const scan_item& it, load_table& lt);
 
     type* lookup(std::string_view name);
     type* make_type(const std::string& name, type* super);
@@ -45,6 +46,9 @@ private:
     bool build_index(type* t, const std::string& name);
 
     bool charge(long long steps, long long mem) { return budget_.charge(steps, mem); }
+    // Counts a value for o's cell p that a save would not have written
+    // (see database::get_strayvalues).
+    void check_cell(const property_value* p, const scan_item& it);
 
     database* db_;
     std::istream* in_;
@@ -62,6 +66,8 @@ private:
         bool indexed = false;
     };
     name_seen& known_name(std::string_view name);
+    // Stores a value of the second section (see the definition).
+    bool value(object* o, name_seen& name, property_value* cell, const scan_item& it, load_table& lt);
     bool indexed(const type* t, name_seen& n);
     static constexpr std::size_t NAMES = 32;
     name_seen names_seen_[NAMES];
@@ -71,6 +77,9 @@ private:
     long long ntypes_ = 0;       // user types made
     long long schema_cells_ = 0; // cells of every type's list
     bool schema_read_ = false;   // "/Database" reached: no more types
+    long long stray_ = 0;        // what a save never writes (check_cell)
+    // The cells the current record of the second section has given values.
+    std::vector<const property_value*> record_cells_;
     // Stored type name -> type; null marks a name held by two types, until
     // the schema is read and the tree walk has answered for it once.
     std::unordered_map<std::string, type*> names_;
@@ -211,12 +220,13 @@ bool file_loader::instance(type* cur, odb_long id, load_table& lt)
     if (!charge(load_budget::instance_steps(it->second), load_budget::instance_mem(it->second))) return false;
     object* o = cur->create_instance();
     if (!o) return false;
+    if (lt.lookup(id)) ++stray_;  // a second record for one identifier
     o->set_loadedoid(id);
     lt.record(id, o);
     return true;
 }
 
-file_loader::name_seen& file_loader::known_name(std::string_view name)
+inline file_loader::name_seen& file_loader::known_name(std::string_view name)
 {
     const std::size_t at = name.empty() ? 0
                                         : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
@@ -238,31 +248,40 @@ bool file_loader::indexed(const type* t, name_seen& n)
     return n.indexed;
 }
 
-// Stores the value of o's cell it.name as object::setproperty_value does:
-// the name is interned, then the value is stored (and a string value
+inline void file_loader::check_cell(const property_value* p, const scan_item& it)
+{
+    if (!p || p->getname() == db_->oidname() || p->gettype() != it.kind ||
+        (it.kind == ODB_STRING && it.crowded) ||
+        std::find(record_cells_.begin(), record_cells_.end(), p) != record_cells_.end()) {
+        ++stray_;
+        return;
+    }
+    record_cells_.push_back(p);
+}
+
+// Stores the value of o's cell it.name (n, and cell: null when o has none) as
+// object::setproperty_value does: the value is stored (and a string value
 // interned) only into a cell of its own kind. Every text enters the string
 // table in the order of the file.
-bool file_loader::value(object* o, const scan_item& it, load_table& lt)
+bool file_loader::value(object* o, name_seen& n, property_value* cell, const scan_item& it, load_table& lt)
 {
-    auto cell = [&] { return o->cellnamed(known_name(it.name).interned); };
     switch (it.kind) {
     case ODB_LONG:
-        o->set_cell(cell(), it.number);
+        o->set_cell(cell, it.number);
         return true;
     case ODB_FLOAT: {
         float v;
         if (!parse_float(db_, it.text, v)) return false;
-        o->set_cell(cell(), v);
+        o->set_cell(cell, v);
         return true;
     }
     case ODB_STRING: {
         if (it.marked) {
             const std::string text = unescape(it.text);
-            o->set_cell(cell(), up_to_nul(text));
+            o->set_cell(cell, up_to_nul(text));
             return true;
         }
-        name_seen& n = known_name(it.name);
-        property_value* p = o->cellnamed(n.interned);
+        property_value* p = cell;
         if (p && p->gettype() == ODB_STRING && !o->is_discarded() && !indexed(o->gettype(), n)) {
             p->setcharstringval(db_->strings().intern(it.text, it.key), nullptr);
         } else {
@@ -271,7 +290,7 @@ bool file_loader::value(object* o, const scan_item& it, load_table& lt)
         return true;
     }
     case ODB_OBJECT:
-        o->set_cell(cell(), it.number == 0 ? nullptr : lt.lookup(it.number));
+        o->set_cell(cell, it.number == 0 ? nullptr : lt.lookup(it.number));
         return true;
     default:
         return true;  // a kind without a value form: the cell has no value
@@ -284,7 +303,7 @@ bool file_loader::value(object* o, const scan_item& it, load_table& lt)
 int file_loader::objects(load_table& lt)
 {
     file_image& image = *rd_.image;
-    item_source items(image.cur(), image.end(), lt.size(), budget_.filesize >= scan_ahead_from);
+    item_source items(image.cur(), image.end(), lt.size(), scans_ahead(budget_.filesize));
     bool second = false;
     type* cur = nullptr;
     object* o = nullptr;
@@ -307,6 +326,9 @@ int file_loader::objects(load_table& lt)
             case scan_item::FIRST_SECTION:
             case scan_item::INSTANCE_END:
                 break;
+            case scan_item::PASSED_OVER:
+                ++stray_;
+                break;
             case scan_item::SECOND_SECTION:
                 second = true;
                 break;
@@ -321,23 +343,33 @@ int file_loader::objects(load_table& lt)
                 }
                 o = lt.lookup(it.number);
                 if (!o) return -1;
+                if (o->values_loaded() || o->gettype() != cur) ++stray_;
+                o->set_values_loaded();
+                record_cells_.clear();
                 // Every value stored looks its cell up along the object's chain.
                 cost = load_budget::lookup_steps(chain_length(o->getprops()), o->gettype() ? index_count(o->gettype()) : 0);
                 if (!charge(cost, 0)) return -1;
                 break;
-            case scan_item::VALUE:
+            case scan_item::VALUE: {
                 if (!charge(cost, 0)) return -1;
                 if (odb_is_setkind(it.kind)) {
-                    // A set's strings enter the table as it is read.
+                    // A set's strings enter the table as it is read, and
+                    // the cell's name after them.
                     collection* s = db_->create_collection(it.number);
                     image.advance(it.text.data());
                     if (!s || s->populatefromfile(in_, it.number, &lt, db_, 1) != 1) return -1;
-                    o->set_cell(o->cellnamed(known_name(it.name).interned), s);
+                    property_value* const cell = o->cellnamed(known_name(it.name).interned);
+                    check_cell(cell, it);
+                    o->set_cell(cell, s);
                     if (items.resume(it, image.cur())) i = n;  // the items from there on come anew
-                } else if (!value(o, it, lt)) {
-                    return -1;
+                    break;
                 }
+                name_seen& name = known_name(it.name);
+                property_value* const cell = o->cellnamed(name.interned);
+                check_cell(cell, it);
+                if (!value(o, name, cell, it, lt)) return -1;
                 break;
+            }
             case scan_item::SECTION_END:
                 db_->set_sectionsread(second ? db_->get_sectionsread() + 1 : 1);
                 if (second) return 1;
@@ -377,7 +409,9 @@ int file_loader::run()
     schema_read_ = true;
 
     load_table lt(next, budget_.filesize);
-    return objects(lt);
+    const int answer = objects(lt);
+    db_->set_strayvalues(stray_);
+    return answer;
 }
 
 }  // namespace
@@ -385,6 +419,7 @@ int file_loader::run()
 int database::load_database(const char* path)
 try {
     sectionsread_ = 0;
+    strayvalues_ = 0;
     if (!path) return -1;
     // Opened without waiting for a writer (a FIFO), then read as usual.
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

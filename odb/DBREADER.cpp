@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 
 namespace dbfile {
@@ -46,7 +47,9 @@ void file_image::release()
     cap_ = 0;
 }
 
-long long scan_ahead_from = 1 << 20;
+long long scan_ahead_from = 16LL << 20;
+
+bool scans_ahead(long long filesize) { return filesize >= scan_ahead_from && cpus::usable() > 1; }
 
 std::size_t section_scanner::fill(scan_item* out, std::size_t n)
 {
@@ -126,7 +129,10 @@ bool section_scanner::next(scan_item& it)
                 it.what = scan_item::TYPE;
                 return true;
             }
-            if (t != "Instance") continue;
+            if (t != "Instance") {
+                it.what = scan_item::PASSED_OVER;
+                return true;
+            }
             if (!number(it.number) || it.number < 0 || it.number >= ids_) return fault(it);
             it.what = scan_item::INSTANCE;
             state_ = VALUES;
@@ -168,6 +174,7 @@ bool section_scanner::value(scan_item& it)
         while (b < e && is_ws(static_cast<unsigned char>(rest[b]))) ++b;
         while (e > b && is_ws(static_cast<unsigned char>(rest[e - 1]))) --e;
         it.marked = e - b == 1 && rest[b] == '\\';
+        it.crowded = !it.marked && e != b;
         if (!scan_line(p_, e_, it.text)) return fault(it);
         if (!it.marked) {
             it.text = up_to_nul(it.text);

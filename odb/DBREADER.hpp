@@ -188,11 +188,13 @@ struct scan_item {
         INSTANCE_END,    // "/Instance" after an object's values
         VALUE,           // a cell's name, its kind and the value the kind reads
         SECTION_END,     // "/Objects"
+        PASSED_OVER,     // a token between records of the second section
         END,             // no section follows: the load is done
         FAULT,           // the file breaks its format here
     };
     what_t what = END;
     bool marked = false;  // a string value in the marked form, text as it stands
+    bool crowded = false; // a string value whose line of name and kind holds more
     int kind = 0;
     // An identifier, a long value, a reference, or a set's element kind.
     odb_long number = 0;
@@ -250,8 +252,13 @@ private:
 };
 
 // Files of at least this many bytes are scanned ahead by a thread of their
-// own while the loader carries out the items (tests move the bound).
+// own while the loader carries out the items (tests move the bound), where
+// this process may use more than one CPU: on one, the thread only takes
+// turns with the loader. Below some 16 MiB (8,000 macros of ten events)
+// waking the thread and waiting for its blocks can cost more than it saves
+// (bench/thread_bench.cpp).
 extern long long scan_ahead_from;
+bool scans_ahead(long long filesize);
 
 // Where the loader takes its items from: a scanner running ahead in a thread
 // of its own, or the same scanner run in turn with the loader. Either way

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBFORMAT.hpp"
 #include "odb/SAFEFILE.hpp"
@@ -662,15 +663,13 @@ private:
     bool stop_ = false;
 };
 
-// How many threads make the second object section: one for a small file.
-unsigned threads_for(std::size_t objects)
-{
-    if (objects == 0 || objects < dbfile_writer::parallel_from) return 1;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max(1u, std::min(dbfile_writer::max_threads, cores));
-}
-
 }  // namespace
+
+unsigned dbfile_writer::threads_for(std::size_t objects)
+{
+    if (objects == 0 || objects < parallel_from) return 1;
+    return std::max(1u, std::min(max_threads, cpus::usable()));
+}
 
 dbfile_writer::dbfile_writer() : std::ostream(nullptr) { rdbuf(&buf_); }
 
@@ -770,7 +769,7 @@ try {
         out.put("/Database Objects ");
         const object_order order = gather(&usertypes_, &w);
         const std::size_t n = order.objects.size();
-        const unsigned threads = threads_for(n);
+        const unsigned threads = dbfile_writer::threads_for(n);
         auto section = [&](int values) {
             if (threads == 1) return write_records(out, order, 0, n, values);
             if (record_runs(w, order, values, threads).run()) return true;

@@ -167,11 +167,17 @@ public:
     std::atomic<long long> set_text{0};
 
     // From how many objects on the object sections are made by
-    // several threads (at most max_threads, counting the one saving), in
-    // runs of run_objects objects. The file is the same either way.
-    static inline std::size_t parallel_from = 4096;
+    // several threads (at most max_threads, counting the one saving, and no
+    // more than the CPUs this process may use), in runs of run_objects
+    // objects. The file is the same either way. Below about 30,000 objects
+    // (some 3,000 macros of ten events) starting and waking the threads
+    // costs more than they save (bench/thread_bench.cpp).
+    static inline std::size_t parallel_from = 32768;
     static inline unsigned max_threads = 8;
     static inline std::size_t run_objects = 2048;
+    // How many threads make the object sections of a file of that many
+    // objects: 1 below parallel_from or where only one CPU may be used.
+    static unsigned threads_for(std::size_t objects);
 
 private:
     class appender : public std::streambuf {

@@ -57,6 +57,10 @@ public:
     // for an object made otherwise.
     odb_long get_loadedoid() const { return loadedoid_; }
     void set_loadedoid(odb_long id) { loadedoid_ = id; }
+    // For an object made by a load: whether a record of the file's second
+    // object section has given it its values already.
+    bool values_loaded() const { return valuesloaded_; }
+    void set_values_loaded() { valuesloaded_ = true; }
 
     int saveobject(std::ostream* f, int values);
     void display(outputbuffer& b);
@@ -70,7 +74,12 @@ protected:
     property_value* properties_ = nullptr;
     type* type_ = nullptr;
     bool discarded_ = false;
+    bool valuesloaded_ = false;
 };
+
+// A million events of a large library are objects: a field more must not go
+// unnoticed.
+static_assert(sizeof(object) <= 32);
 
 // The cell of o named by an interned name; null for a null object or name, or
 // when o has no such cell.

@@ -20,16 +20,35 @@ bool older(const timespec& a, const timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// Locks the whole file open on fd for this open file description, without
+// waiting: 0; EAGAIN while another description holds a lock that conflicts;
+// another cause where the file system has no such locks. The lock goes
+// when the description is closed.
+int lock(int fd, short kind)
+{
+    struct flock l {};
+    l.l_type = kind;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 0;  // to the end, however long the file grows
+    if (::fcntl(fd, F_OFD_SETLK, &l) == 0)
+        return 0;
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
 
 replacement_file::replacement_file(const char* path) : path_(path ? path : "") {}
 
 replacement_file::~replacement_file()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    // The new file goes while it is held, then the lock with the descriptor.
     if (!named_.empty())
         ::unlinkat(dirfd_, named_.c_str(), 0);
+    if (fd_ >= 0)
+        ::close(fd_);
     if (dirfd_ >= 0)
         ::close(dirfd_);
 }
@@ -73,10 +92,14 @@ int replacement_file::open()
         return errno;
     remove_leftovers();
 
-    fd_ = ::openat(dirfd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    fd_ = unnamed ? ::openat(dirfd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
+    if (fd_ >= 0) {
+        // Locked before it has a name that another save could see (where the
+        // file system has no locks, it goes without).
+        lock(fd_, F_WRLCK);
+    } else {
         // Only a file system without unnamed files gets a named one.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
         if (int e = create_named())
             return e;
@@ -175,11 +198,25 @@ int replacement_file::under_new_name(Make make)
     return EEXIST;
 }
 
+// A named file is seen by other saves before it is locked: one that took it
+// for a leftover in that moment holds it, or has removed it, and the file is
+// given up for one under another name.
 int replacement_file::create_named()
 {
     return under_new_name([this](const char* name) {
         fd_ = ::openat(dirfd_, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return fd_ >= 0;
+        if (fd_ < 0)
+            return false;
+        const int e = lock(fd_, F_WRLCK);
+        struct stat mine {}, named {};
+        if (e == 0 ? ::fstat(fd_, &mine) == 0 && ::fstatat(dirfd_, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         same_file(mine, named)
+                   : e != EAGAIN)  // no locks here: kept without
+            return true;
+        ::close(fd_);
+        fd_ = -1;
+        errno = EEXIST;  // another name is tried
+        return false;
     });
 }
 
@@ -195,8 +232,31 @@ int replacement_file::give_name()
     });
 }
 
-// Files of this file's own name pattern, regular and older than this save:
-// what earlier saves that never finished left behind.
+// Removes the entry `name` of the directory when it is a leftover: a regular
+// file older than this save that no save holds. The lock taken here keeps
+// every save from taking the file up until it is gone. Where the file system
+// has no locks, or the file cannot be opened to be locked, age alone decides.
+void replacement_file::remove_if_leftover(const char* name)
+{
+    struct stat st {};
+    if (::fstatat(dirfd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || !older(st.st_mtim, start_))
+        return;
+    const int fd = ::openat(dirfd_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES)
+            ::unlinkat(dirfd_, name, 0);
+        return;
+    }
+    struct stat opened {}, now {};
+    // Unheld, and still the file that was looked at under that name.
+    if (lock(fd, F_RDLCK) != EAGAIN && ::fstat(fd, &opened) == 0 && same_file(opened, st) &&
+        ::fstatat(dirfd_, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, st))
+        ::unlinkat(dirfd_, name, 0);
+    ::close(fd);
+}
+
+// Files of this file's own name pattern, regular, older than this save and
+// held by no save: what earlier saves that never finished left behind.
 void replacement_file::remove_leftovers()
 {
     int scan = ::dup(dirfd_);
@@ -207,13 +267,8 @@ void replacement_file::remove_leftovers()
         ::close(scan);
         return;
     }
-    while (dirent* e = ::readdir(d)) {
-        if (!is_part_name(e->d_name))
-            continue;
-        struct stat st {};
-        if (::fstatat(dirfd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            older(st.st_mtim, start_))
-            ::unlinkat(dirfd_, e->d_name, 0);
-    }
+    while (dirent* e = ::readdir(d))
+        if (is_part_name(e->d_name))
+            remove_if_leftover(e->d_name);
     ::closedir(d);
 }

@@ -19,6 +19,10 @@
 //   ".<name>.part-<8 hex digits>"; such files left behind by a save that
 //   never finished (the process was killed) are removed by the next save of
 //   the same file, when they are older than that save.
+// - The new file is locked (an open file description lock) from when it is
+//   made until the save ends, and a save removes only leftovers that no one
+//   holds: two processes that save the same file do not remove each other's
+//   new files. Where the file system has no such locks, age alone decides.
 //
 // Failures are answered as errno values: EISDIR for a directory, EINVAL for
 // anything else that is no regular file, EACCES for a read-only file,
@@ -57,12 +61,17 @@ public:
     // cause.
     static int replace(const char* path, std::string_view text);
 
+    // Whether a new file starts without a name where the file system allows
+    // it (tests turn it off to take the named way on any file system).
+    static inline bool unnamed = true;
+
 private:
     template <class Make>
     int under_new_name(Make make);
     int create_named();
     int give_name();
     void remove_leftovers();
+    void remove_if_leftover(const char* name);
     std::string part_name();
     bool is_part_name(std::string_view name) const;
 

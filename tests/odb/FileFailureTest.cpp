@@ -210,6 +210,62 @@ TEST(FileFailures, LenientFilesLoad)
     }
 }
 
+// What the reader takes though no save writes it is counted, so that a
+// user of the file can tell a damaged file; the reader's own rules stay
+// (the later of two values is kept, a value with no cell of its kind is
+// read and not stored, tokens between records are passed over).
+TEST(FileFailures, FormsNoSaveWritesAreCounted)
+{
+    const std::string first = H + R + T + "/Database Objects Type T ";
+    const struct {
+        const char* what;
+        std::string text;
+        long long stray;
+        const char* s;  // the text of object 5's "s" afterwards
+    } cases[] = {
+        {"the good file", values("Instance 5 n 0 1 s 3 \nabc\nc 5 4 { 6 }\n/Instance\nInstance 6 /Instance\n"), 0, "abc"},
+        {"a property given twice in one record", values("Instance 5 s 3 \nabc\ns 3 \nxyz\n/Instance\n"), 1, "xyz"},
+        {"a second record for one object", values("Instance 5 s 3 \nabc\n/Instance\nInstance 5 s 3 \nxyz\n/Instance\n"),
+         1, "xyz"},
+        {"a line of another record inside a record", values("Instance 5 s 3 \nabc\nInstance 3 s 3 \nxyz\n/Instance\n"),
+         1, "abc"},
+        {"a property the object lacks", values("Instance 5 s 3 \nabc\nnope 0 1 /Instance\n"), 1, "abc"},
+        {"a value of another kind than its cell", values("Instance 5 s 0 7 n 3 \nabc\n/Instance\n"), 2, "<null>"},
+        {"a value for the identifier cell", values("Instance 5 OID 0 77 /Instance\n"), 1, "<null>"},
+        {"more on the line of a string's name and kind", values("Instance 5 s 3 Data 3\nabc\n/Instance\n"), 1, "abc"},
+        {"tokens between records", SCHEMA + "Objects Junk Type T Instance 5 /Instance More /Objects ", 2, "<null>"},
+        {"a record under the line of no type", SCHEMA + "Objects Type Nope Instance 5 /Instance\n/Objects ", 1,
+         "<null>"},
+        {"an identifier listed twice in the first section",
+         first + "Instance 5 /Instance\nInstance 5 /Instance\n/Objects Objects Type T Instance 5 /Instance\n/Objects ",
+         1, "<null>"},
+    };
+    FileTestDir dir;
+    const std::string path = dir.path("f.odb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text(path, c.text);
+        database db;
+        ASSERT_EQ(db.load_database(path.c_str()), 1);
+        EXPECT_EQ(db.get_strayvalues(), c.stray);
+        EXPECT_EQ(string_of(db, obj(db, 5), "s"), c.s);
+    }
+    // The count is the last load's: a failed load starts it anew too.
+    write_text(path, "not a database file");
+    database db;
+    write_text(dir.path("twice.odb"), cases[1].text);
+    ASSERT_EQ(db.load_database(dir.path("twice.odb").c_str()), 1);
+    EXPECT_EQ(db.load_database(path.c_str()), -1);
+    EXPECT_EQ(db.get_strayvalues(), 0);
+    // Files a save wrote hold none.
+    for (const char* name : {"empty.odb", "macro.odb", "macro-resaved.odb", "values.odb"}) {
+        SCOPED_TRACE(name);
+        write_text(path, fixture(name));
+        ASSERT_EQ(db.load_database(path.c_str()), 1);
+        EXPECT_EQ(db.get_strayvalues(), 0);
+    }
+}
+
 TEST(FileFailures, CarriageReturnsBeforeLineFeedsAreAccepted)
 {
     FileTestDir dir;

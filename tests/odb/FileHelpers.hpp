@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBWRITER.hpp"
 
@@ -69,12 +70,14 @@ public:
         dbfile_writer::parallel_from = several ? 1 : std::numeric_limits<std::size_t>::max();
         dbfile_writer::max_threads = 4;
         dbfile_writer::run_objects = run;
+        cpus::assumed = 4;  // on any machine, however few CPUs it gives the tests
     }
     ~save_threads()
     {
         dbfile_writer::parallel_from = from_;
         dbfile_writer::max_threads = threads_;
         dbfile_writer::run_objects = run_;
+        cpus::assumed = cpus_;
     }
     save_threads(const save_threads&) = delete;
     save_threads& operator=(const save_threads&) = delete;
@@ -83,6 +86,7 @@ private:
     std::size_t from_ = dbfile_writer::parallel_from;
     unsigned threads_ = dbfile_writer::max_threads;
     std::size_t run_ = dbfile_writer::run_objects;
+    unsigned cpus_ = cpus::assumed;
 };
 
 // The macro store's schema, as it defines it.

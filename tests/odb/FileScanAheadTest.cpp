@@ -13,6 +13,7 @@
 
 #include "FileHelpers.hpp"
 #include "OdbHelpers.hpp"
+#include "odb/CPUS.hpp"
 #include "odb/DBREADER.hpp"
 
 namespace {
@@ -24,6 +25,7 @@ struct Outcome {
     int answer = 0;
     int error = 0;
     int sections = 0;
+    long long stray = 0;
     Chains chains;
     std::vector<odb_long> order;  // loaded identifiers in stream order
     std::string saved;            // the database written again
@@ -34,6 +36,7 @@ struct Outcome {
 Outcome load(const std::string& path, bool ahead, const std::string& scratch)
 {
     dbfile::scan_ahead_from = ahead ? 0 : LLONG_MAX;
+    cpus::assumed = ahead ? 2 : 0;  // a thread of its own even where one CPU is given
     database db("Before");
     db.create_type("Old");
     Outcome out;
@@ -41,6 +44,7 @@ Outcome load(const std::string& path, bool ahead, const std::string& scratch)
     out.answer = db.load_database(path.c_str());
     out.error = errno;
     out.sections = db.get_sectionsread();
+    out.stray = db.get_strayvalues();
     stringtable& st = db.strings();
     out.chains.resize(static_cast<std::size_t>(st.getsize()));
     for (int b = 0; b < st.getsize(); ++b)
@@ -96,7 +100,11 @@ std::string large_file(const std::string& path)
 }
 
 struct ScanAhead : ::testing::Test {
-    ~ScanAhead() override { dbfile::scan_ahead_from = saved_bound; }
+    ~ScanAhead() override
+    {
+        dbfile::scan_ahead_from = saved_bound;
+        cpus::assumed = 0;
+    }
     long long saved_bound = dbfile::scan_ahead_from;
     FileTestDir dir;
 

@@ -459,6 +459,115 @@ TEST_F(Store, DamagedFilesAreReportedAndKeptByTheNextSave) {
 }
 
 // A FIFO is no macro file: the load neither waits for a writer nor reads.
+// Damage that breaks no rule of the format: events that two macros' sets
+// name or that none names, values given twice or to nothing. Each is
+// reported, what was read is shown, and the next save keeps the file.
+TEST_F(Store, DamageWithinTheFormatIsReportedAndKept) {
+  ScratchDir dir;
+  const std::string good = dir.file("good.odb");
+  {
+    Session s;
+    s.appendMacro(sample("M", 2));
+    s.appendMacro(sample("N", 2));
+    s.macros.selected = 1;
+    s.mgr.setDbFile(good.c_str());
+    s.mgr.save_ODB();
+  }
+  const std::string content = readFile(good);
+  auto replaced = [&](const std::string& what, const std::string& by) {
+    std::string text = content;
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), by);
+  };
+  const EventTexts m1{"M.1", "prog M.1", "tEvent", "does M.1"}, m2{"M.2", "prog M.2", "tEvent", "does M.2"},
+      n1{"N.1", "prog N.1", "tEvent", "does N.1"}, n2{"N.2", "prog N.2", "tEvent", "does N.2"};
+  auto macro = [](const char* name, std::vector<EventTexts> events) {
+    return MacroTexts{name, std::string("about ") + name, true, std::move(events)};
+  };
+  ASSERT_NE(content.find("Event_Collection 5 4 { 7 8 }"), std::string::npos) << "N's set, as the cases expect it";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<MacroTexts> shown;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the good file", content, {macro("M", {m1, m2}), macro("N", {n1, n2})}, nullptr},
+      {"a set names another macro's event",
+       replaced("{ 7 8 }", "{ 4 8 }"),
+       {macro("M", {m1, m2}), macro("N", {m1, n2})},
+       "two macros"},
+      {"a set names its own event twice",
+       replaced("{ 7 8 }", "{ 7 8 7 }"),
+       {macro("M", {m1, m2}), macro("N", {n1, n1, n2})},
+       "two macros"},
+      {"a set names one event fewer",
+       replaced("{ 7 8 }", "{ 7 }"),
+       {macro("M", {m1, m2}), macro("N", {n1})},
+       "no macro"},
+      {"a record gives a name twice",
+       replaced("Name 3 \nN.2\n", "Name 3 \nN.2\nName 3 \nrenamed\n"),
+       {macro("M", {m1, m2}), macro("N", {n1, {"renamed", "prog N.2", "tEvent", "does N.2"}})},
+       "given twice"},
+      {"a line of another record inside a record",
+       replaced("tEvent\n/Instance\nInstance 8", "tEvent\nInstance 12 Description 3 \nstray\n/Instance\nInstance 8"),
+       {macro("M", {m1, m2}), macro("N", {{"N.1", "prog N.1", "tEvent", "stray"}, n2})},
+       "given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir here;
+    const std::string path = here.file("m.odb");
+    writeFile(path, c.text);
+    Session s;
+    s.macros.selected = 1;
+    s.mgr.setDbFile(path.c_str());
+    Session::asConnection([&] { s.mgr.load_ODB(); });
+    expectSameContent(contentOf(s.mgr), c.shown);
+    ASSERT_EQ(s.report.failures.size(), c.reason ? 1u : 0u);
+    if (c.reason) {
+      EXPECT_NE(s.report.failures[0].reason.find("damaged"), std::string::npos);
+      EXPECT_NE(s.report.failures[0].reason.find(c.reason), std::string::npos) << s.report.failures[0].reason;
+    }
+    Session::asConnection([&] { s.mgr.save_ODB(); });
+    EXPECT_EQ(here.names().size(), c.reason ? 2u : 1u);
+    if (c.reason) {
+      EXPECT_EQ(readFile(path + ".damaged"), c.text);
+    }
+  }
+}
+
+// The store writes every event as an object of its own in one macro's set,
+// also an event object that two macros share in memory or that one macro
+// holds twice: such a library saves and loads back without a report.
+TEST_F(Store, EventsSharedInMemoryAreSavedOncePerPlace) {
+  ScratchDir dir;
+  const std::string path = dir.file("shared.odb");
+  {
+    Session s;
+    tEvent* shared = s.newEvent("shared");
+    tCompositeEvent* a = s.appendMacro(sample("A", 1));
+    tCompositeEvent* b = s.appendMacro(sample("B", 0));
+    a->registerEvent(*shared);
+    b->registerEvent(*shared);
+    b->registerEvent(*shared);
+    s.macros.selected = 1;
+    s.mgr.setDbFile(path.c_str());
+    Session::asConnection([&] { s.mgr.save_ODB(); });
+    ASSERT_TRUE(s.report.failures.empty());
+  }
+  Session s;
+  s.macros.selected = 1;
+  s.mgr.setDbFile(path.c_str());
+  Session::asConnection([&] { s.mgr.load_ODB(); });
+  EXPECT_TRUE(s.report.failures.empty());
+  const EventTexts shared{"shared", "d shared", "tEvent", "about shared"};
+  expectSameContent(contentOf(s.mgr), {{"A", "about A", true, {{"A.1", "prog A.1", "tEvent", "does A.1"}, shared}},
+                                       {"B", "about B", true, {shared, shared}}});
+  EXPECT_NE(s.macroAt(2)->events()[0], s.macroAt(2)->events()[1]) << "two event objects";
+}
+
 TEST_F(Store, LoadingAFifoIsRefusedAtOnce) {
   ScratchDir dir;
   const std::string path = dir.file("fifo.odb");

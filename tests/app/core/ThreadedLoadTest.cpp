@@ -2,6 +2,7 @@
 // it builds is what a load on one thread builds.
 
 #include "MacroMgrFixture.hpp"
+#include "odb/CPUS.hpp"
 
 namespace {
 
@@ -59,6 +60,26 @@ TEST(ThreadedLoad, AnEmptyOrSmallLibraryLoadsOnAnyNumberOfThreads) {
     EXPECT_EQ(libraryOf(core, kindsRight), library);
     EXPECT_TRUE(kindsRight);
   }
+}
+
+// The threads a load builds on: none below the size where they pay, and
+// only as many as the CPUs this process may use, none with fewer than
+// three (eight at most).
+TEST(ThreadedLoad, BuildsOnTheCpusTheProcessMayUse) {
+  struct Probe : tVBMacroMgrCore {
+    using tVBMacroMgrCore::loadThreads;
+  } core;
+  const std::size_t big = std::size_t{1} << 24;
+  const struct {
+    unsigned cpus;
+    std::size_t objects, threads;
+  } cases[] = {{1, big, 1}, {2, big, 1}, {3, big, 3}, {6, big, 6}, {64, big, 8}, {64, 1000, 1}, {64, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cpus) + " CPUs, " + std::to_string(c.objects) + " objects");
+    cpus::assumed = c.cpus;
+    EXPECT_EQ(core.loadThreads(c.objects), c.threads);
+  }
+  cpus::assumed = 0;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // rejected without a crash, a hang or a sanitizer report, and give the same
 // answer and string table whether the file is scanned ahead in a thread or
 // in turn; and when a load succeeds and the result can be saved, the saved
-// file must load again (the writer never writes a file its reader rejects).
+// file must load again (the writer never writes a file its reader rejects),
+// with nothing in it that the load counts as written by no save (unless a
+// type names a property twice).
 #include <unistd.h>
 
 #include <climits>
@@ -11,9 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "odb/CPUS.hpp"
 #include "odb/DATABASE.hpp"
 #include "odb/DBREADER.hpp"
 
@@ -51,6 +55,20 @@ std::vector<std::vector<std::string>> chains(database& db)
     return out;
 }
 
+// Whether a type holds two properties of one name (the reader finds only
+// the first of two such cells).
+bool names_a_property_twice(database& db)
+{
+    std::vector<std::string> types;
+    for (const char* t = db.getallsubtypes(); t; t = db.getnextsubtype()) types.emplace_back(t);
+    for (const std::string& t : types) {
+        std::set<std::string> names;
+        for (const char* p = db.getfirstprop(t.c_str()); p; p = db.getnextprop(t.c_str()))
+            if (!names.insert(p).second) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -75,10 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int answers[2];
     for (int ahead = 0; ahead < 2; ++ahead) {
         dbfile::scan_ahead_from = ahead ? 0 : LLONG_MAX;
+        cpus::assumed = ahead ? 2 : 0;  // scanned ahead even where one CPU is given
         answers[ahead] = dbs[ahead]->load_database(scratch.in.c_str());
     }
     if (answers[0] != answers[1] || chains(*dbs[0]) != chains(*dbs[1]) ||
-        dbs[0]->get_sectionsread() != dbs[1]->get_sectionsread()) {
+        dbs[0]->get_sectionsread() != dbs[1]->get_sectionsread() ||
+        dbs[0]->get_strayvalues() != dbs[1]->get_strayvalues()) {
         std::fprintf(stderr, "a load that scanned ahead made something else\n");
         std::abort();
     }
@@ -90,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     database again;
     if (again.load_database(scratch.out.c_str()) != 1) {
         std::fprintf(stderr, "a saved file was rejected by the reader\n");
+        std::abort();
+    }
+    if (again.get_strayvalues() != 0 && !names_a_property_twice(again)) {
+        std::fprintf(stderr, "a saved file holds what no save writes\n");
         std::abort();
     }
     return 0;
