@@ -186,8 +186,9 @@ public:
   // writes the macro list to dbFile() (nothing at all while no path is
   // known), replacing the old file only once the new one is complete, then
   // runs getEvents; the first save after a load that was not whole keeps the
-  // file it read beside the new one ("<name>.damaged"). create_ODB defines the macro file's types in the
-  // database of the running save; the result of the index request.
+  // file it read beside the new one ("<name>.damaged"). create_ODB defines
+  // the macro file's types in the database of the running save; the result
+  // of the index request.
   virtual void load_ODB();
   virtual int save_ODB();
   virtual int create_ODB();
