@@ -38,90 +38,20 @@
 #include <vector>
 
 #include "app/tVBMcrMgCore.hpp"
+#include "bench/BenchLibrary.hpp"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_compare: %s\n", what.c_str());
-    std::exit(1);
-}
+using bench::Clock;
+using bench::fail;
+using bench::fill;
+using bench::median;
+using bench::ms_since;
+using Window = bench::Window<>;
 
 // ---------------------------------------------------------------- the library
-
-// A text of 10 to 40 characters, unique by its prefix.
-class TextMaker {
-public:
-    std::string next(const char* prefix, long n)
-    {
-        std::string s(prefix);
-        s += std::to_string(n);
-        s += ' ';
-        const std::size_t len = 10 + static_cast<std::size_t>(rand() % 31);
-        while (s.size() < len) s.push_back(static_cast<char>(s.size() % 7 == 0 ? ' ' : 'a' + rand() % 26));
-        s.resize(len);
-        return s;
-    }
-
-private:
-    std::uint32_t rand()
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-    std::uint32_t state_ = 12345;
-};
-
-class FirstSelected : public tVBListView {
-public:
-    unsigned long selectedCollectionPosition() const override { return 1; }
-    void refresh(bool) override {}
-};
-
-class FailOnReport : public tVBMacroFileReport {
-public:
-    void macroFileFailed(const IString& path, const IString& reason) override
-    {
-        fail(std::string(path.c_str()) + ": " + reason.c_str());
-    }
-};
-
-struct Window {
-    Window()
-    {
-        mgr.setViews(&macros, &events, nullptr);
-        mgr.setMacroFileReport(&report);
-    }
-    FirstSelected macros, events;
-    FailOnReport report;
-    tVBMacroMgrCore mgr;
-};
-
-const char* const kKinds[] = {"tRexx", "tIndependExe", "tSequenceExe"};
-
-void fill(tVBMacroMgrCore& mgr, long macros)
-{
-    TextMaker text;
-    for (long m = 0; m < macros; ++m) {
-        auto* macro = mgr.adopt(new tCompositeEvent(text.next("M", m), text.next("D", m)));
-        macro->onlyInstance = m % 2 == 0;
-        for (int e = 0; e < 10; ++e) {
-            const long id = m * 10 + e;
-            macro->registerEvent(*mgr.adopt(
-                new tEvent(text.next("x", id), text.next("e", id), kKinds[id % 3], text.next("d", id))));
-        }
-        mgr.macroList().addAsLast(macro);
-    }
-}
 
 // What a peer's load makes: the same macros and events, owned here.
 struct Loaded {
@@ -411,13 +341,6 @@ long long peak_of_load(Format f, const std::string& path)
 // ---------------------------------------------------------------- the table
 
 volatile long long tokens_seen;  // keeps the floor's count from being optimised away
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct Figures {
     long macros = 0;

@@ -1,7 +1,11 @@
 # Shell functions for driving the program under a virtual X server (sourced
 # by the end-to-end test and tools/screenshots.sh). The caller sets `work`
-# (a scratch directory) and calls xsession_stop on exit.
+# (a scratch directory) and calls xsession_stop on exit, or lets
+# xsession_scratch do both.
 #
+#   xsession_scratch                 a new scratch directory in `work`; on
+#                                    exit the program (`app_pid`, when set)
+#                                    and the session stop and it goes
 #   xsession_start <layout probe> [window manager command...]
 #                                    starts Xvfb (1280 x 1024), exports DISPLAY,
 #                                    starts the window manager if one is named
@@ -50,6 +54,18 @@ xsession_start() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "the window manager $1 did not start"
   fi
   "$probe" >"$work/layout" 2>/dev/null || fail "the layout probe failed"
+}
+
+xsession_scratch() {
+  work=$(mktemp -d)
+  app_pid=
+  trap _xsession_scratch_end EXIT
+}
+
+_xsession_scratch_end() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  xsession_stop
+  rm -rf "$work"
 }
 
 xsession_stop() {

@@ -10,15 +10,8 @@ set -euo pipefail
 ruviru=$1
 probe=$2
 
-work=$(mktemp -d)
-app_pid=
 source "$(dirname "$0")/../../tools/xsession.sh"
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+xsession_scratch
 
 xsession_start "$probe"
 
