@@ -63,6 +63,12 @@ double v1_quota(const std::string& dir)
     return quota / period;
 }
 
+// Keeps in `least` the smaller of it and quota q, where 0 is none.
+void keep_least(double& least, double q)
+{
+    if (q > 0 && (least == 0 || q < least)) least = q;
+}
+
 // The smallest quota of the group at base + path and each group above it up
 // to base itself; 0 when none has one.
 template <class Quota>
@@ -71,8 +77,7 @@ double smallest_up_from(const std::string& base, std::string path, Quota quota_o
     double least = 0;
     for (;;) {
         while (!path.empty() && path.back() == '/') path.pop_back();
-        const double q = quota_of(base + path);
-        if (q > 0 && (least == 0 || q < least)) least = q;
+        keep_least(least, quota_of(base + path));
         if (path.empty()) return least;
         path.erase(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
     }
@@ -83,9 +88,6 @@ double smallest_up_from(const std::string& base, std::string path, Quota quota_o
 double quota(std::string_view self_cgroup, const std::string& root)
 {
     double least = 0;
-    auto take = [&least](double q) {
-        if (q > 0 && (least == 0 || q < least)) least = q;
-    };
     std::istringstream lines{std::string(self_cgroup)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -96,7 +98,7 @@ double quota(std::string_view self_cgroup, const std::string& root)
         const std::string controllers = line.substr(a + 1, b - a - 1);
         const std::string path = line.substr(b + 1);
         if (controllers.empty()) {  // the unified hierarchy (v2)
-            take(smallest_up_from(root, path, [](const std::string& dir) {
+            keep_least(least, smallest_up_from(root, path, [](const std::string& dir) {
                 return v2_quota(read_file(dir + "/cpu.max"));
             }));
             continue;
@@ -108,7 +110,7 @@ double quota(std::string_view self_cgroup, const std::string& root)
         // The v1 hierarchy of the cpu controller, under its own name or the
         // names it is mounted together with.
         for (const std::string& mount : {controllers, std::string("cpu")})
-            take(smallest_up_from(root + "/" + mount, path, v1_quota));
+            keep_least(least, smallest_up_from(root + "/" + mount, path, v1_quota));
     }
     return least;
 }

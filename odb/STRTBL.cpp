@@ -97,7 +97,6 @@ stringtable::text_key hash_of(std::string_view text)
 
 std::uint32_t text_hash(std::string_view text) { return hash_of<false>(text).hash; }
 
-
 }  // namespace
 
 stringtable::slot stringtable::make_slot(const char* copy, std::uint32_t hash)

@@ -12,8 +12,9 @@
 // Modal display: showModally() shows the frame application-modal (no other
 // window of the application takes input meanwhile) and returns when it has
 // closed. Meanwhile Escape (where no control of the frame takes it) closes
-// the frame as the window manager's close does. It goes through a replaceable modal runner, so a test scripts the
-// dialog instead of blocking (see IWindow.hpp).
+// the frame as the window manager's close does. It goes through a
+// replaceable modal runner, so a test scripts the dialog instead of blocking
+// (see IWindow.hpp).
 
 #include <functional>
 #include <memory>
