@@ -6,12 +6,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
 
 #include "MainWindowFixture.hpp"
+#include "tests/window/WindowTestSupport.hpp"
 
 namespace {
 
@@ -303,20 +303,18 @@ TEST_F(Roads, LoadCanNameANewMacroFileThatSaveCreates) {
       IVBFileDialog::Chooser scripted = IVBFileDialog::setChooser({});
       ~RealDialog() { IVBFileDialog::setChooser(std::move(scripted)); }
     } real;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!box) return;
-      title = box->windowTitle();
-      box->setDirectory(QString::fromStdString(dir.path().string()));
-      auto* name = box->findChild<QLineEdit*>("fileNameEdit");
-      QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
-      if (!name || !ok) return box->reject();
+    wintest::ModalAnswer<QFileDialog> answer("the Load dialog", [&](QFileDialog& box) {
+      title = box.windowTitle();
+      box.setDirectory(QString::fromStdString(dir.path().string()));
+      auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+      QPushButton* ok = box.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      if (!name || !ok) return box.reject();
       okText = ok->text();
       QTest::keyClicks(name, "fresh.odb");
       if (ok->isEnabled())
         ok->click();
       else
-        box->reject();
+        box.reject();
     });
     ui::click(*window, id::load);
   }

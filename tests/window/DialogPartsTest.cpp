@@ -70,17 +70,17 @@ TEST(FileDialog, TheRealDialogShowsTheSettingsAndGivesTheFullPath) {
   dialog.setOKButtonText("Load");
   dialog.setTitle("Load macro file");
   QString title, filter, okText;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!box) return;
-    title = box->windowTitle();
-    filter = box->nameFilters().join(";");
-    okText = box->labelText(QFileDialog::Accept);
-    box->setDirectory(dir.path());
-    box->selectFile("macros.odb");
-    static_cast<QDialog*>(box)->accept();
-  });
-  dialog.showModally();
+  {
+    ModalAnswer<QFileDialog> answer("the file dialog", [&](QFileDialog& box) {
+      title = box.windowTitle();
+      filter = box.nameFilters().join(";");
+      okText = box.labelText(QFileDialog::Accept);
+      box.setDirectory(dir.path());
+      box.selectFile("macros.odb");
+      static_cast<QDialog&>(box).accept();
+    });
+    dialog.showModally();
+  }
   EXPECT_EQ(title, "Load macro file");
   EXPECT_EQ(filter, "*.odb");
   EXPECT_EQ(okText, "Load");
@@ -112,22 +112,22 @@ TEST(FileDialog, TheRealOpenDialogTakesANewNameOnlyWhenAskedTo) {
     EXPECT_EQ(dialog.isNewNameAccepted(), c.newNameAccepted);
     bool enabled = false;
     QString okText;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!box) return;
-      box->setDirectory(dir.path());
-      auto* name = box->findChild<QLineEdit*>("fileNameEdit");
-      QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
-      if (!name || !ok) return box->reject();
-      QTest::keyClicks(name, c.typed);
-      enabled = ok->isEnabled();
-      okText = ok->text();
-      if (enabled)
-        ok->click();
-      else
-        box->reject();
-    });
-    dialog.showModally();
+    {
+      ModalAnswer<QFileDialog> answer("the open dialog", [&](QFileDialog& box) {
+        box.setDirectory(dir.path());
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        QPushButton* ok = box.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        if (!name || !ok) return box.reject();
+        QTest::keyClicks(name, c.typed);
+        enabled = ok->isEnabled();
+        okText = ok->text();
+        if (enabled)
+          ok->click();
+        else
+          box.reject();
+      });
+      dialog.showModally();
+    }
     EXPECT_EQ(okText, "Load");
     EXPECT_EQ(enabled, c.taken);
     EXPECT_EQ(dialog.pressedOK(), c.taken);
@@ -161,11 +161,9 @@ TEST(MessageBox, TheRealBoxOffersTheButtonsOfItsStyle) {
   };
   for (const auto& c : cases) {
     QString text;
-    QTimer::singleShot(0, [&] {
-      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!shown) return;
-      text = shown->text();
-      if (QAbstractButton* b = shown->button(c.press)) b->click();
+    ModalAnswer<QMessageBox> answer("the message box", [&](QMessageBox& shown) {
+      text = shown.text();
+      if (QAbstractButton* b = shown.button(c.press)) b->click();
     });
     EXPECT_EQ(box.show("Could not build the window.", c.style), c.answer);
     EXPECT_EQ(text, "Could not build the window.");

@@ -2,9 +2,16 @@
 // Helpers for tests that make windows (offscreen, one QApplication made by
 // the test program's main).
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include <string>
 #include <utility>
@@ -105,6 +112,59 @@ struct ShownFrame {
   IFrameWindow frame;
   ICanvas client;
   bool shown = false;
+};
+
+// Answers the next modal widget of type W (a real Qt dialog or box) from
+// inside its modal loop: `answer` runs once, as soon as such a widget is the
+// active modal widget. When none has come within `limitMs` the test fails
+// saying that `what` did not appear, and from then on every modal widget is
+// closed as it comes, so the test ends in seconds instead of waiting in a
+// loop that nobody ends. Made before the call that shows the widget.
+template <class W>
+class ModalAnswer {
+public:
+  ModalAnswer(const char* what, std::function<void(W&)> answer, int limitMs = 10000)
+      : what_(what), answer_(std::move(answer)), limitMs_(limitMs) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+    poll_.start(10);
+    since_.start();
+  }
+  ~ModalAnswer() {
+    if (!answered_ && !late_) ADD_FAILURE() << what_ << " did not appear";
+  }
+  ModalAnswer(const ModalAnswer&) = delete;
+  ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+  bool answered() const { return answered_; }
+
+private:
+  void look() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!late_) {
+      if (W* w = qobject_cast<W*>(modal); w && w->isVisible()) {
+        answered_ = true;
+        poll_.stop();
+        answer_(*w);
+        return;
+      }
+      if (since_.elapsed() < limitMs_) return;
+      late_ = true;
+      ADD_FAILURE() << what_ << " did not appear within " << limitMs_ / 1000.0 << " s";
+    }
+    if (!modal) return;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
+
+  const char* what_;
+  std::function<void(W&)> answer_;
+  int limitMs_;
+  QTimer poll_;
+  QElapsedTimer since_;
+  bool answered_ = false;
+  bool late_ = false;
 };
 
 }  // namespace wintest

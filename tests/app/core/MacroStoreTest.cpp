@@ -458,7 +458,6 @@ TEST_F(Store, DamagedFilesAreReportedAndKeptByTheNextSave) {
   EXPECT_NE(report.notices[0].reason.find("real/m.odb.damaged-2"), std::string::npos);
 }
 
-// A FIFO is no macro file: the load neither waits for a writer nor reads.
 // Damage that breaks no rule of the format: events that two macros' sets
 // name or that none names, values given twice or to nothing. Each is
 // reported, what was read is shown, and the next save keeps the file.
@@ -568,6 +567,7 @@ TEST_F(Store, EventsSharedInMemoryAreSavedOncePerPlace) {
   EXPECT_NE(s.macroAt(2)->events()[0], s.macroAt(2)->events()[1]) << "two event objects";
 }
 
+// A FIFO is no macro file: the load neither waits for a writer nor reads.
 TEST_F(Store, LoadingAFifoIsRefusedAtOnce) {
   ScratchDir dir;
   const std::string path = dir.file("fifo.odb");
