@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 namespace {
 
@@ -39,13 +40,13 @@ IButton& IButton::click() {
 }
 
 IButton& IButton::setText(const char* text) {
-  if (QAbstractButton* b = buttonOf(*this)) b->setText(QString::fromUtf8(orEmpty(text)));
+  if (QAbstractButton* b = buttonOf(*this)) b->setText(shownText(orEmpty(text)));
   return *this;
 }
 
 IString IButton::text() const {
   QAbstractButton* b = buttonOf(*this);
-  return b ? IString(b->text().toStdString()) : IString();
+  return b ? IString(storedText(b->text())) : IString();
 }
 
 ISettingButton& ISettingButton::select(bool select) {

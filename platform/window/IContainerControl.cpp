@@ -19,6 +19,7 @@
 
 #include "platform/core/IDeletion.hpp"
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 namespace {
 
@@ -81,13 +82,13 @@ public:
       if (!index.isValid() || index.row() >= static_cast<int>(impl_.rows.size())) return QVariant();
       const IContainerObject& record = *impl_.rows[static_cast<std::size_t>(index.row())].record;
       if (!impl_.details) {
-        if (role == Qt::DisplayRole) return QString::fromStdString(record.iconText().str());
+        if (role == Qt::DisplayRole) return shownText(record.iconText().str());
         if (role == Qt::DecorationRole) return iconFor(record.icon());
         return QVariant();
       }
       if (index.column() >= static_cast<int>(impl_.columns.size())) return QVariant();
       const IContainerColumn& column = *impl_.columns[static_cast<std::size_t>(index.column())];
-      if (role == Qt::DisplayRole) return QString::fromStdString(column.textOf(record).str());
+      if (role == Qt::DisplayRole) return shownText(column.textOf(record).str());
       if (role == Qt::DecorationRole && column.dataStyle().contains(IContainerColumn::icon)) return iconFor(record.icon());
       if (role == Qt::TextAlignmentRole) {
         const IWindowStyle style = column.dataStyle();
@@ -101,7 +102,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
       if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !impl_.details) return QVariant();
       if (section < 0 || section >= static_cast<int>(impl_.columns.size())) return QVariant();
-      return QString::fromStdString(impl_.columns[static_cast<std::size_t>(section)]->headingText().str());
+      return shownText(impl_.columns[static_cast<std::size_t>(section)]->headingText().str());
     }
     // Cells are shown, never edited.
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -367,13 +368,13 @@ IContainerControl::~IContainerControl() {
 }
 
 IContainerControl& IContainerControl::setTitle(const char* title) {
-  if (QLabel* t = cnr_->title) t->setText(QString::fromUtf8(orEmpty(title)));
+  if (QLabel* t = cnr_->title) t->setText(shownText(orEmpty(title)));
   return *this;
 }
 
 IString IContainerControl::title() const {
   QLabel* t = cnr_->title;
-  return t ? IString(t->text().toStdString()) : IString();
+  return t ? IString(storedText(t->text())) : IString();
 }
 
 IContainerControl& IContainerControl::showTitle(bool show) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 bool IControl::isTabStop() const { return IWindowAccess::styleOf(*this).contains(tabStop); }
 
@@ -32,13 +33,13 @@ IStaticText::IStaticText(unsigned long id, IWindow* parent, IWindow* owner, cons
 IStaticText::~IStaticText() { announceDeletion(); }
 
 IStaticText& IStaticText::setText(const char* text) {
-  if (QLabel* l = label_->label) l->setText(QString::fromUtf8(orEmpty(text)));
+  if (QLabel* l = label_->label) l->setText(shownText(orEmpty(text)));
   return *this;
 }
 
 IString IStaticText::text() const {
   QLabel* l = label_->label;
-  return l ? IString(l->text().toStdString()) : IString();
+  return l ? IString(storedText(l->text())) : IString();
 }
 
 // ---- IEntryField
@@ -46,6 +47,21 @@ IString IStaticText::text() const {
 class IEntryField::Impl {
 public:
   QPointer<QLineEdit> edit;
+  FilledText filled;
+
+  // Fills the field with the stored text `text`, whole when `whole`, else
+  // cut to the limit; only a text held whole is given back as it came.
+  void fill(const char* text, bool whole) {
+    QLineEdit* e = edit;
+    if (!e) return;
+    const QString shown = shownText(orEmpty(text));
+    if (whole && shown.size() > e->maxLength()) e->setMaxLength(static_cast<int>(shown.size()));
+    e->setText(shown);
+    if (shown.size() <= e->maxLength())
+      filled.remember(orEmpty(text), e->text());
+    else
+      filled.forget();
+  }
 };
 
 IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect, const Style& style)
@@ -72,22 +88,18 @@ IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, cons
 IEntryField::~IEntryField() { announceDeletion(); }
 
 IEntryField& IEntryField::setText(const char* text) {
-  if (QLineEdit* e = field_->edit) e->setText(QString::fromUtf8(orEmpty(text)));
+  field_->fill(text, false);
   return *this;
 }
 
 IEntryField& IEntryField::setTextWhole(const char* text) {
-  QLineEdit* e = field_->edit;
-  if (!e) return *this;
-  const QString whole = QString::fromUtf8(orEmpty(text));
-  if (whole.size() > e->maxLength()) e->setMaxLength(static_cast<int>(whole.size()));
-  e->setText(whole);
+  field_->fill(text, true);
   return *this;
 }
 
 IString IEntryField::text() const {
   QLineEdit* e = field_->edit;
-  return e ? IString(e->text().toStdString()) : IString();
+  return e ? IString(field_->filled.textFor(e->text())) : IString();
 }
 
 IEntryField& IEntryField::setLimit(unsigned long limit) {
@@ -117,6 +129,7 @@ bool IEntryField::isWriteable() const {
 class IMultiLineEdit::Impl {
 public:
   QPointer<QPlainTextEdit> edit;
+  FilledText filled;
 };
 
 IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rect,
@@ -138,13 +151,18 @@ IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner
 IMultiLineEdit::~IMultiLineEdit() { announceDeletion(); }
 
 IMultiLineEdit& IMultiLineEdit::setText(const char* text) {
-  if (QPlainTextEdit* e = edit_->edit) e->setPlainText(QString::fromUtf8(orEmpty(text)));
+  QPlainTextEdit* e = edit_->edit;
+  if (!e) return *this;
+  e->setPlainText(shownText(orEmpty(text)));
+  // The editor may hold line ends otherwise than given: what it holds now
+  // is what stands for the text as it came.
+  edit_->filled.remember(orEmpty(text), e->toPlainText());
   return *this;
 }
 
 IString IMultiLineEdit::text() const {
   QPlainTextEdit* e = edit_->edit;
-  return e ? IString(e->toPlainText().toStdString()) : IString();
+  return e ? IString(edit_->filled.textFor(e->toPlainText())) : IString();
 }
 
 IMultiLineEdit& IMultiLineEdit::enableDataUpdate(bool enable) {

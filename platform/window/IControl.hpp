@@ -28,6 +28,10 @@ protected:
   IControl() = default;
 };
 
+// Texts are bytes: one that is valid UTF-8 shows as such, any other byte
+// for byte as Latin-1. A field the user can type into gives back the bytes
+// it was filled with for as long as it holds what it was filled with, and
+// otherwise what it shows, as UTF-8.
 class ITextControl : public IControl {
 public:
   virtual ITextControl& setText(const char* text) = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 namespace {
 
@@ -105,7 +106,7 @@ IFrameWindow::IFrameWindow(const IResourceId& id, IWindow* parent, IWindow* owne
   auto* ownerWidget = owner ? static_cast<QWidget*>(IWindowAccess::widget(*owner)) : nullptr;
   auto* w = new FrameWidget(ownerWidget ? ownerWidget->window() : nullptr);
   frame_->frame = w;
-  if (title) w->setWindowTitle(QString::fromUtf8(title));
+  if (title) w->setWindowTitle(shownText(title));
   if (rect.isEmpty()) w->resize(400, 300);
   w->onClose = [this] { frame_->closed(*this); };
   w->isModal = [this] { return frame_->modal; };
@@ -139,13 +140,13 @@ IFrameWindow& IFrameWindow::setClient(IWindow* client) {
 IWindow* IFrameWindow::client() const { return frame_->liveClient(); }
 
 IFrameWindow& IFrameWindow::setTitle(const char* title) {
-  if (FrameWidget* w = frame_->frame) w->setWindowTitle(QString::fromUtf8(title ? title : ""));
+  if (FrameWidget* w = frame_->frame) w->setWindowTitle(shownText(orEmpty(title)));
   return *this;
 }
 
 IString IFrameWindow::title() const {
   FrameWidget* w = frame_->frame;
-  return w ? IString(w->windowTitle().toStdString()) : IString();
+  return w ? IString(storedText(w->windowTitle())) : IString();
 }
 
 IFrameWindow& IFrameWindow::setFocus() {
@@ -258,11 +259,11 @@ IInfoArea::IInfoArea(IFrameWindow* frame, unsigned long id) : info_(std::make_un
 IInfoArea::~IInfoArea() { announceDeletion(); }
 
 IInfoArea& IInfoArea::setText(const char* text) {
-  if (QLabel* l = info_->label) l->setText(QString::fromUtf8(text ? text : ""));
+  if (QLabel* l = info_->label) l->setText(shownText(orEmpty(text)));
   return *this;
 }
 
 IString IInfoArea::text() const {
   QLabel* l = info_->label;
-  return l ? IString(l->text().toStdString()) : IString();
+  return l ? IString(storedText(l->text())) : IString();
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 namespace {
 
@@ -31,8 +32,8 @@ IMessageBox::Response showBox(const IMessageBox::Request& request) {
   if (s.contains(IMessageBox::yesNoButton)) buttons = Box::Yes | Box::No;
   if (s.contains(IMessageBox::yesNoCancelButton)) buttons = Box::Yes | Box::No | Box::Cancel;
   const QString title =
-      request.title.isEmpty() ? QApplication::applicationName() : QString::fromStdString(request.title.str());
-  Box box(icon, title, QString::fromStdString(request.text.str()), buttons, parent ? parent->window() : nullptr);
+      request.title.isEmpty() ? QApplication::applicationName() : shownText(request.title.str());
+  Box box(icon, title, shownText(request.text.str()), buttons, parent ? parent->window() : nullptr);
   box.setWindowModality(Qt::ApplicationModal);
   switch (box.exec()) {
     case Box::Ok:

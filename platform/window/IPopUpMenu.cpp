@@ -11,6 +11,7 @@
 
 #include "platform/window/IContainerControl.hpp"
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 
 // ---- IPopUpMenu
 
@@ -42,7 +43,7 @@ IPopUpMenu::~IPopUpMenu() { announceDeletion(); }
 IPopUpMenu& IPopUpMenu::addText(unsigned long itemId, const char* text) {
   QMenu* m = menu_->menu;
   if (!m) return *this;
-  QAction* a = m->addAction(QString::fromUtf8(orEmpty(text)));
+  QAction* a = m->addAction(shownText(orEmpty(text)));
   a->setObjectName(QString::number(itemId));
   a->setData(QVariant::fromValue(static_cast<qulonglong>(itemId)));
   // A choice is a command to the owner, announced there.
@@ -68,7 +69,7 @@ bool IPopUpMenu::isItemEnabled(unsigned long itemId) const {
 
 IString IPopUpMenu::itemText(unsigned long itemId) const {
   QAction* a = menu_->item(itemId);
-  return a ? IString(a->text().toStdString()) : IString();
+  return a ? IString(storedText(a->text())) : IString();
 }
 
 unsigned long IPopUpMenu::numberOfItems() const {

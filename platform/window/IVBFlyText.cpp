@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/window/WindowSupport.hpp"
+#include "platform/window/WindowText.hpp"
 #include "resources/StringTable.hpp"
 
 // Watches the pointer over the owner's frame: the control it rests on for
@@ -54,7 +55,7 @@ public:
     const IString text = flyOverText(*control);
     if (text.isEmpty()) return;
     shown = text;
-    QToolTip::showText(QCursor::pos(), QString::fromStdString(text.str()), w);
+    QToolTip::showText(QCursor::pos(), ::shownText(text.str()), w);
   }
 
   void hideNow() {

@@ -103,6 +103,92 @@ TEST_F(Roads, LongTextsSurviveAnEditLeftUnchanged) {
     EXPECT_NE(file.find("\n" + text + "\n"), std::string::npos);
 }
 
+// Texts in any code, as a file written on an older system holds them: each
+// shows as UTF-8 when it is, else byte for byte as Latin-1, and Edits
+// closed with an unchanged OK leave the saved file byte for byte as it was.
+TEST_F(Roads, TextsInAnyCodeSurviveAnEditLeftUnchanged) {
+  const struct {
+    const char* what;
+    std::string stored, shown;  // shown: what the rows show, as UTF-8
+  } cases[] = {
+      {"UTF-8", "Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1 \xf0\x9f\x98\x80",
+       "Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1 \xf0\x9f\x98\x80"},
+      {"Latin-1 letters", "Morgen B\xfcro", "Morgen B\xc3\xbcro"},
+      {"bytes 0x80 to 0x9F and 0xFF", "x\x80\x85\x9f\xffy", "x\xc2\x80\xc2\x85\xc2\x9f\xc3\xbfy"},
+      {"UTF-8 and a stray byte", "B\xc3\xbcro \xfc", "B\xc3\x83\xc2\xbcro \xc3\xbc"},
+      {"empty", "", ""},
+  };
+  int shown = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string& t = c.stored;
+    const MacroTexts macro{t, t, true, {{t, t, "tRexx", t}}};
+    ASSERT_TRUE(saveLibrary(path, {macro}));
+    const std::string before = readFile(path);
+    open({path});
+    ui::pick(*window, id::macros, 0);
+    ui::pick(*window, id::events, 0);
+    EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{c.shown, c.shown}}));
+    EXPECT_EQ(ui::rows(*window, id::events), (Rows{{c.shown, c.shown}}));
+    const struct {
+      unsigned long button, ok;  // the Edit button; OK's number in its dialog
+    } edits[] = {{id::eventEdit, 9}, {id::macroEdit, 4}, {id::eventEdit, 9}};
+    for (const auto& e : edits) {
+      script.then([ok = e.ok](IFrameWindow& d) { ui::click(d, d.id() + ok); });
+      ui::click(*window, e.button);
+    }
+    ASSERT_EQ(script.shown(), shown += 3);
+    ui::click(*window, id::save);
+    EXPECT_EQ(readFile(path), before);
+    bool kindsRight = true;
+    EXPECT_EQ(libraryOf(*window, kindsRight), std::vector<MacroTexts>{macro});
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+}
+
+// Latin-1 texts that the user changes: what was changed reads back, after
+// Save and Load, as what the user saw; what was left alone keeps its bytes.
+TEST_F(Roads, EditedLatinOneTextsReadBackAsTheUserSawThem) {
+  const EventTexts cafe{"Caf\xe9 Terminal", "/opt/B\xfcro/bin/tool", "tIndependExe", "startet das Caf\xe9"};
+  ASSERT_TRUE(saveLibrary(path, {{"Morgen B\xfcro", "Fr\xfch", true, {cafe}}}));
+  open({path});
+  ui::pick(*window, id::macros, 0);
+  ui::pick(*window, id::events, 0);
+  EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{"Morgen B\xc3\xbcro", "Fr\xc3\xbch"}}));
+  EXPECT_EQ(ui::rows(*window, id::events), (Rows{{"Caf\xc3\xa9 Terminal", "/opt/B\xc3\xbcro/bin/tool"}}));
+
+  // Each dialog: " 2" typed at the end of the name, then OK.
+  std::vector<std::string> seen;
+  auto appendToName = [&seen](unsigned long field, unsigned long ok) {
+    return [&seen, field, ok](IFrameWindow& d) {
+      auto* name = ui::findAs<QLineEdit>(d, d.id() + field);
+      ASSERT_NE(name, nullptr);
+      seen.push_back(name->text().toStdString());
+      name->setFocus();
+      name->end(false);
+      QTest::keyClicks(name, " 2");
+      ui::click(d, d.id() + ok);
+    };
+  };
+  script.then(appendToName(2, 9));
+  ui::click(*window, id::eventEdit);
+  script.then(appendToName(1, 4));
+  ui::click(*window, id::macroEdit);
+  ASSERT_EQ(script.shown(), 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Caf\xc3\xa9 Terminal", "Morgen B\xc3\xbcro"}));
+
+  saveAndLoad();
+  EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{"Morgen B\xc3\xbcro 2", "Fr\xc3\xbch"}}));
+  EXPECT_EQ(ui::rows(*window, id::events), (Rows{{"Caf\xc3\xa9 Terminal 2", "/opt/B\xc3\xbcro/bin/tool"}}));
+  bool kindsRight = true;
+  EXPECT_EQ(libraryOf(*window, kindsRight),
+            (std::vector<MacroTexts>{{"Morgen B\xc3\xbcro 2", "Fr\xfch", true,
+                                      {{"Caf\xc3\xa9 Terminal 2", "/opt/B\xfcro/bin/tool", "tIndependExe",
+                                        "startet das Caf\xe9"}}}}));
+  EXPECT_NE(readFile(path).find("\n/opt/B\xfcro/bin/tool\n"), std::string::npos);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(Roads, EventDelRemovesTheSelectedMiddleEvent) {
   macroWithEvents("M", {"A", "B", "C"});
   ui::pick(*window, id::events, 1);

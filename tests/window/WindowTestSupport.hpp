@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -99,6 +100,17 @@ inline bool showActive(IFrameWindow& frame) {
   QWidget* w = widgetOf(frame);
   w->activateWindow();
   return QTest::qWaitForWindowActive(w);
+}
+
+// Types `text` into `widget` a character at a time, as a keyboard with
+// every character on a key would (QTest's key clicks take ASCII only).
+inline void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
 }
 
 // A frame with a plain canvas as its client, shown and active (`shown`
