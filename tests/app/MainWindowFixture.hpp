@@ -110,6 +110,13 @@ protected:
     script.then(macroDialog(name, description));
     ui::click(*window, id::macroEdit);
   }
+  // The selected event's or macro's Edit (`button`: id::eventEdit or
+  // id::macroEdit), closed with OK, nothing touched.
+  void editUnchanged(unsigned long button) {
+    const unsigned long ok = button == id::eventEdit ? 9 : 4;
+    script.then([ok](IFrameWindow& d) { ui::click(d, d.id() + ok); });
+    ui::click(*window, button);
+  }
   // A macro `name` with the events `events`, selected.
   void macroWithEvents(const std::string& name, const std::vector<std::string>& events) {
     newMacro(name);

@@ -83,13 +83,9 @@ TEST_F(Roads, LongTextsSurviveAnEditLeftUnchanged) {
   open({path});
   ui::pick(*window, id::macros, 0);
   ui::pick(*window, id::events, 0);
-  const struct {
-    unsigned long button, ok;  // the Edit button; OK's number in its dialog
-  } edits[] = {{id::eventEdit, 9}, {id::macroEdit, 4}, {id::eventEdit, 9}};
-  for (const auto& e : edits) {
-    SCOPED_TRACE(e.button);
-    script.then([ok = e.ok](IFrameWindow& d) { ui::click(d, d.id() + ok); });
-    ui::click(*window, e.button);
+  for (unsigned long button : {id::eventEdit, id::macroEdit, id::eventEdit}) {
+    SCOPED_TRACE(button);
+    editUnchanged(button);
     EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{macroName, "about it"}}));
     EXPECT_EQ(ui::rows(*window, id::events), (Rows{{eventName, data}}));
   }
@@ -130,13 +126,7 @@ TEST_F(Roads, TextsInAnyCodeSurviveAnEditLeftUnchanged) {
     ui::pick(*window, id::events, 0);
     EXPECT_EQ(ui::rows(*window, id::macros), (Rows{{c.shown, c.shown}}));
     EXPECT_EQ(ui::rows(*window, id::events), (Rows{{c.shown, c.shown}}));
-    const struct {
-      unsigned long button, ok;  // the Edit button; OK's number in its dialog
-    } edits[] = {{id::eventEdit, 9}, {id::macroEdit, 4}, {id::eventEdit, 9}};
-    for (const auto& e : edits) {
-      script.then([ok = e.ok](IFrameWindow& d) { ui::click(d, d.id() + ok); });
-      ui::click(*window, e.button);
-    }
+    for (unsigned long button : {id::eventEdit, id::macroEdit, id::eventEdit}) editUnchanged(button);
     ASSERT_EQ(script.shown(), shown += 3);
     ui::click(*window, id::save);
     EXPECT_EQ(readFile(path), before);
